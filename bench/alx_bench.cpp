@@ -1,0 +1,90 @@
+// Command-line timings of whole document conversions.
+//   alx_bench generate ROWS COLUMNS OUT.fas   random FASTA alignment
+//   alx_bench convert IN.fas OUT.alrx         FASTA to native document
+//   alx_bench info IN.alrx                    rows and residues of a native document
+#include "document/DocumentArchive.h"
+#include "document/FastaReader.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+long peakKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN\n");
+    return 2;
+}
+
+int generate(long rows, long columns, const char* out) {
+    QFile f(QString::fromLocal8Bit(out));
+    if (!f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    std::mt19937 rng(7);
+    static const char bases[] = "ACGT";
+    QByteArray line;
+    for (long r = 0; r < rows; ++r) {
+        f.write(">row" + QByteArray::number(qint64(r)) + "\n");
+        line.resize(int(columns + 1));
+        for (long c = 0; c < columns; ++c) line[int(c)] = bases[rng() % 4];
+        line[int(columns)] = '\n';
+        f.write(line);
+    }
+    return 0;
+}
+
+int convert(const char* in, const char* out) {
+    QElapsedTimer timer;
+    timer.start();
+    QFile f(QString::fromLocal8Bit(in));
+    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    FactorDic dic;
+    {
+        FastaReadResult r = readFasta(f.readAll());
+        dic.gSequenceArray = r.rows;
+        dic.gSuperSeqArray = r.rows;
+    }
+    const qint64 readMs = timer.restart();
+    QSaveFile save(QString::fromLocal8Bit(out));
+    QString error;
+    if (!save.open(QIODevice::WriteOnly) || !writeFactorDic(dic, &save, &error) || !save.commit())
+        return std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error.isEmpty() ? save.errorString() : error)), 1;
+    std::fprintf(stderr, "fasta read %lld ms, archive write %lld ms, peak %ld KiB\n", qint64(readMs),
+                 qint64(timer.elapsed()), peakKiB());
+    return 0;
+}
+
+int info(const char* in) {
+    QElapsedTimer timer;
+    timer.start();
+    QFile f(QString::fromLocal8Bit(in));
+    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    FactorDicReadResult r = unarchiveFactorDic(f.readAll());
+    if (!r.ok()) return std::fprintf(stderr, "%s\n", qPrintable(r.error)), 1;
+    qint64 residues = 0;
+    for (const auto& s : r.dic.gSuperSeqArray) residues += s->gSequence().size();
+    std::printf("%zu rows, %lld residues\n", r.dic.gSuperSeqArray.size(), residues);
+    std::fprintf(stderr, "archive read %lld ms, peak %ld KiB\n", qint64(timer.elapsed()), peakKiB());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    const QByteArray cmd(argv[1]);
+    if (cmd == "generate" && argc == 5) return generate(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
+    if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
+    if (cmd == "info" && argc == 3) return info(argv[2]);
+    return usage();
+}

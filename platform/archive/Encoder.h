@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/archive/ArchiveObject.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <unordered_map>
+
+class QIODevice;
+
+namespace arc {
+
+// Writes the little-endian "streamtyped" form. Output is deterministic: the same object
+// graph always gives the same bytes. Shared strings are kept once by text, objects once by
+// identity, classes once by name.
+class Encoder {
+public:
+    // With a device the bytes are written to it in chunks; without one they collect in memory.
+    explicit Encoder(QIODevice* device = nullptr);
+
+    // Header plus one '@' group holding the root object.
+    void encodeRootObject(const Object* root);
+    bool finish();          // flushes to the device; false when a write failed
+    QByteArray takeBytes(); // the collected bytes when no device is set
+    QString errorString() const { return m_error; }
+
+    // One-value groups.
+    void encodeObject(const Object* object);
+    void encodeObject(const ObjectPtr& object) { encodeObject(object.get()); }
+    void encodeInt(char code, qint64 v);
+    void encodeUInt(char code, quint64 v);
+    void encodeReal(char code, double v);
+
+    // Primitives: a group starts with its type string, then one value per code.
+    void writeTypes(const QByteArray& types);
+    void writeInt(char code, qint64 v);
+    void writeUInt(char code, quint64 v);
+    void writeReal(char code, double v);
+    void writeObject(const Object* object);
+    void writeUnsharedString(const QByteArray& bytes);
+    void writeSharedString(const QByteArray* text); // null writes nil
+    void writeCString(const QByteArray* text);      // null writes nil
+    void writeClass(const ClassChain* chain);       // '#' value; null writes nil
+    void writeRawBytes(const char* data, qsizetype n);
+    void writeRawByte(quint8 b);
+
+    // The integer forms of the format, exposed for tests and the reader's checks.
+    void writeIntegerForm(qint64 v);
+
+private:
+    void writeClassChain(const ClassChain& chain);
+    void put(char c);
+    void put(const char* data, qsizetype n);
+    void spill();
+    void writeReference(qint64 index) { writeIntegerForm(index - 110); }
+
+    QIODevice* m_device;
+    std::string m_buffer;
+    QByteArray m_collected;
+    QString m_error;
+    bool m_failed = false;
+    qint64 m_nextObject = 0;
+    qint64 m_nextShared = 0;
+    QHash<QByteArray, qint64> m_shared;
+    QHash<QByteArray, qint64> m_classes;
+    QHash<QByteArray, qint64> m_cstrings;
+    std::unordered_map<const void*, qint64> m_objects;
+};
+
+} // namespace arc

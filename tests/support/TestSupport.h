@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/UserDefaults.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace alxtest {
+
+// User defaults in a private file that lives as long as the object.
+class PrivateDefaults {
+public:
+    PrivateDefaults();
+    UserDefaults& operator*() { return *m_defaults; }
+    UserDefaults* operator->() { return m_defaults.get(); }
+    QString path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<UserDefaults> m_defaults;
+};
+
+// Bytes from hex text with any white space: "84 01 40".
+QByteArray hex(const char* text);
+QString toHex(const QByteArray& bytes);
+
+// Full path of a program on PATH, or empty.
+QString findProgram(const QString& name);
+// Runs a program; returns its standard output, or sets *ok false.
+QByteArray runProgram(const QString& program, const QStringList& args, const QByteArray& input, bool* ok);
+
+QString dataPath(const QString& name);
+
+} // namespace alxtest
