@@ -69,7 +69,12 @@ int info(const char* in) {
     timer.start();
     QFile f(QString::fromLocal8Bit(in));
     if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
-    FactorDicReadResult r = unarchiveFactorDic(f.readAll());
+    // The file is mapped, not copied: only the decoded document takes memory of its own.
+    const qint64 size = f.size();
+    uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size))
+                                    : f.readAll();
+    FactorDicReadResult r = unarchiveFactorDic(bytes);
     if (!r.ok()) return std::fprintf(stderr, "%s\n", qPrintable(r.error)), 1;
     qint64 residues = 0;
     for (const auto& s : r.dic.gSuperSeqArray) residues += s->gSequence().size();

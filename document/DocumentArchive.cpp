@@ -33,24 +33,24 @@ private:
     std::shared_ptr<Dictionary> m_d;
 };
 
-ObjectPtr rowObject(const SequencePtr& s) { return std::make_shared<SequenceObject>(s); }
+ObjectPtr rowObject(const SequencePtr& s, int version) { return std::make_shared<SequenceObject>(s, version); }
 
-void addSelectionKeys(DicBuilder& b, const SelectionDic& r) {
-    if (r.Sequence) b.add("Sequence", rowObject(r.Sequence));
+void addSelectionKeys(DicBuilder& b, const SelectionDic& r, int version) {
+    if (r.Sequence) b.add("Sequence", rowObject(r.Sequence, version));
     b.add("charNo", intNumber(r.charNo));
     b.add("charNo2", intNumber(r.charNo2));
 }
 
-ObjectPtr recordObject(const SelectionDic& r) {
+ObjectPtr recordObject(const SelectionDic& r, int version) {
     DicBuilder b;
-    addSelectionKeys(b, r);
+    addSelectionKeys(b, r, version);
     b.addExtras(r.extras);
     return b.take();
 }
 
-ObjectPtr recordObject(const BoxDic& r) {
+ObjectPtr recordObject(const BoxDic& r, int version) {
     DicBuilder b;
-    addSelectionKeys(b, r);
+    addSelectionKeys(b, r, version);
     if (r.Property) b.add("Property", intNumber(*r.Property));
     if (r.BoxColor) b.add("BoxColor", std::make_shared<ColorObject>(*r.BoxColor));
     if (r.Comment) b.add("Comment", mutableString(*r.Comment));
@@ -63,9 +63,9 @@ ObjectPtr recordObject(const BoxDic& r) {
     return b.take();
 }
 
-ObjectPtr recordObject(const FindDic& r) {
+ObjectPtr recordObject(const FindDic& r, int version) {
     DicBuilder b;
-    addSelectionKeys(b, r);
+    addSelectionKeys(b, r, version);
     if (r.Identity) b.add("Identity", mutableString(*r.Identity));
     if (r.Comment) b.add("Comment", mutableString(*r.Comment));
     if (r.Contents) b.add("Contents", mutableString(*r.Contents));
@@ -74,17 +74,17 @@ ObjectPtr recordObject(const FindDic& r) {
     return b.take();
 }
 
-ObjectPtr arrayObject(const SequenceArray& rows) {
+ObjectPtr arrayObject(const SequenceArray& rows, int version) {
     auto a = std::make_shared<Array>(true);
     a->items.reserve(rows.size());
-    for (const auto& s : rows) a->items.push_back(rowObject(s));
+    for (const auto& s : rows) a->items.push_back(rowObject(s, version));
     return a;
 }
 
-template <typename R> ObjectPtr arrayObject(const std::vector<std::shared_ptr<R>>& records) {
+template <typename R> ObjectPtr arrayObject(const std::vector<std::shared_ptr<R>>& records, int version) {
     auto a = std::make_shared<Array>(true);
     a->items.reserve(records.size());
-    for (const auto& r : records) a->items.push_back(recordObject(*r));
+    for (const auto& r : records) a->items.push_back(recordObject(*r, version));
     return a;
 }
 
@@ -371,9 +371,9 @@ bool codonTablesFromObject(const ObjectPtr& object, CodonTableArray* out, QStrin
     }
 }
 
-ObjectPtr factorDicObject(const FactorDic& dic) {
+ObjectPtr factorDicObject(const FactorDic& dic, int sequenceClassVersion) {
     DicBuilder b;
-#define ALX_WRITE_ARRAY(k, type) b.add(#k, arrayObject(dic.k));
+#define ALX_WRITE_ARRAY(k, type) b.add(#k, arrayObject(dic.k, sequenceClassVersion));
     ALX_RECORD_ARRAY_KEYS(ALX_WRITE_ARRAY)
 #undef ALX_WRITE_ARRAY
     b.add("gCodonTableArray", codonTablesObject(dic.gCodonTableArray));
@@ -406,17 +406,17 @@ ObjectPtr factorDicObject(const FactorDic& dic) {
     return b.take();
 }
 
-QByteArray archiveFactorDic(const FactorDic& dic) {
-    const ObjectPtr root = factorDicObject(dic);
+QByteArray archiveFactorDic(const FactorDic& dic, int sequenceClassVersion) {
+    const ObjectPtr root = factorDicObject(dic, sequenceClassVersion);
     Encoder coder;
-    coder.encodeRootObject(root.get());
+    coder.encodeRootObject(*root);
     return coder.takeBytes();
 }
 
 bool writeFactorDic(const FactorDic& dic, QIODevice* device, QString* error) {
     const ObjectPtr root = factorDicObject(dic);
     Encoder coder(device);
-    coder.encodeRootObject(root.get());
+    coder.encodeRootObject(*root);
     if (coder.finish()) return true;
     if (error) *error = coder.errorString();
     return false;

@@ -25,11 +25,12 @@ struct FactorDicReadResult {
 };
 
 // The native document: the archive of the whole document dictionary.
-QByteArray archiveFactorDic(const FactorDic& dic);
+// Rows are written with the record version of this build unless another is given.
+QByteArray archiveFactorDic(const FactorDic& dic, int sequenceClassVersion = kSequenceClassVersion);
 bool writeFactorDic(const FactorDic& dic, QIODevice* device, QString* error);
 FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes);
 
 // The archive objects of the dictionary and back; used by the clipboard and the defaults too.
-arc::ObjectPtr factorDicObject(const FactorDic& dic);
+arc::ObjectPtr factorDicObject(const FactorDic& dic, int sequenceClassVersion = kSequenceClassVersion);
 arc::ObjectPtr codonTablesObject(const CodonTableArray& tables);
 bool codonTablesFromObject(const arc::ObjectPtr& object, CodonTableArray* out, QString* error);

@@ -15,15 +15,15 @@ FastaReadResult readFasta(const QByteArray& text) {
             result.rows.push_back(current);
         } else if (current) {
             QByteArray& residues = current->gSequence();
+            const char* run = p; // residues are appended a run at a time
             for (const char* q = p; q < eol; ++q) {
                 const uchar c = uchar(*q);
-                if (c <= ' ') continue;
-                if (c >= 0x80) {
-                    ++dropped;
-                    continue;
-                }
-                residues.append(char(c));
+                if (c > ' ' && c < 0x80) continue;
+                residues.append(run, qsizetype(q - run));
+                run = q + 1;
+                if (c >= 0x80) ++dropped;
             }
+            residues.append(run, qsizetype(eol - run));
         }
         p = eol + 1;
     }

@@ -2,6 +2,8 @@
 
 #include "document/FactorDic.h"
 
+#include <QVariantMap>
+
 #include <optional>
 
 class UserDefaults;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -32,8 +33,9 @@ SequenceDic dicFromObject(arc::Decoder& d, const arc::ObjectPtr& object) {
     if (!object) return dic;
     auto dict = std::dynamic_pointer_cast<const arc::Dictionary>(object);
     if (!dict) d.fail(QStringLiteral("sequence facts are not a dictionary"));
-    for (const auto& [k, v] : dict->entries) {
-        auto key = std::dynamic_pointer_cast<const arc::String>(k);
+    for (const auto& entry : dict->entries) {
+        const arc::ObjectPtr& v = entry.second; // not a structured binding: the lambda below captures it
+        auto key = std::dynamic_pointer_cast<const arc::String>(entry.first);
         if (!key) d.fail(QStringLiteral("sequence facts with a key that is no string"));
         auto number = [&]() -> const arc::Number& {
             auto n = dynamic_cast<const arc::Number*>(v.get());
@@ -62,7 +64,7 @@ SequenceDic dicFromObject(arc::Decoder& d, const arc::ObjectPtr& object) {
 }
 
 template <typename T> T narrowed(arc::Decoder& d, qint64 v) {
-    if (v < qint64(std::numeric_limits<T>::min()) || quint64(v) > quint64(std::numeric_limits<T>::max()))
+    if (v < qint64(std::numeric_limits<T>::min()) || v > qint64(std::numeric_limits<T>::max()))
         d.fail(QStringLiteral("value %1 too large for this build").arg(v));
     return T(v);
 }
@@ -116,7 +118,7 @@ qint64 Sequence::ResidueNumber(qint64 m, bool gb0UnCount) const {
 char Sequence::residueAtColumn(qint64 m) const {
     const qint64 i = m - 1 - m_gFrontSpace;
     if (i < 0 || i >= m_gSequence.size()) return 0;
-    return m_gSequence[qsizetype(i)];
+    return m_gSequence.constData()[i];
 }
 
 bool Sequence::deleteCharactersInRange(qint64 location, qint64 length) {
@@ -211,10 +213,8 @@ bool Sequence::sameContents(const Sequence& o) const {
 }
 
 void Sequence::encodeWithCoder(arc::Encoder& coder, int classVersion) const {
-    const arc::String name(m_gSequenceName.toUtf8(), true);
-    const arc::String residues(m_gSequence, true);
-    coder.encodeObject(&name);
-    coder.encodeObject(&residues);
+    coder.encodeObject(arc::String::make(m_gSequenceName, true));
+    coder.encodeObject(std::make_shared<arc::String>(m_gSequence, true));
     const bool wide = classVersion >= 2;
     if (wide) {
         coder.encodeInt('q', m_gFrontSpace);
@@ -224,8 +224,7 @@ void Sequence::encodeWithCoder(arc::Encoder& coder, int classVersion) const {
         coder.encodeInt(classVersion == 1 ? 'l' : 'i', m_gStartNumber);
     }
     if (classVersion < 1) return;
-    const auto dic = dicObject(m_gSequenceDic);
-    coder.encodeObject(dic.get());
+    coder.encodeObject(dicObject(m_gSequenceDic));
     if (!hasTrace()) return;
 
     const qint64 N = *m_gSequenceDic.waveSamples;
@@ -259,7 +258,7 @@ SequencePtr Sequence::initWithCoder(arc::Decoder& d) {
     if (!name || !residues) d.fail(QStringLiteral("sequence without its name or residues"));
     seq->m_gSequenceName = name->text();
     seq->m_gSequence = residues->utf8;
-    for (char ch : seq->m_gSequence)
+    for (char ch : std::as_const(seq->m_gSequence))
         if (uchar(ch) >= 0x80) d.fail(QStringLiteral("residues of \"%1\" hold non-ASCII characters").arg(name->text()));
 
     if (version >= 2) {

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/Numeric.h"
+
 #include <QSettings>
 
 namespace {
@@ -58,7 +60,7 @@ qint64 UserDefaults::integerForKey(const QString& key) const {
     const qint64 i = v.toLongLong(&ok);
     if (ok) return i;
     const double d = v.toDouble(&ok);
-    return ok ? qint64(d) : 0;
+    return ok ? saturatingInt64(d) : 0;
 }
 
 double UserDefaults::doubleForKey(const QString& key) const {

@@ -71,19 +71,13 @@ std::shared_ptr<Number> Number::ofReal(double v, char type) {
     auto n = std::make_shared<Number>();
     n->type = type;
     n->d = v;
-    n->i = qint64(v);
+    n->i = saturatingInt64(v);
     n->u = quint64(n->i);
     return n;
 }
 
 qint64 Number::toInt64() const {
-    if (isRealType(type)) {
-        if (!(d == d)) return 0;
-        if (d >= 9.2e18) return INT64_MAX;
-        if (d <= -9.2e18) return INT64_MIN;
-        return qint64(d);
-    }
-    return i;
+    return isRealType(type) ? saturatingInt64(d) : i;
 }
 
 double Number::toDouble() const {
@@ -116,7 +110,7 @@ void Array::encodeWithCoder(Encoder& coder) const {
     coder.writeInt('i', qint64(items.size()));
     for (const ObjectPtr& item : items) {
         coder.writeTypes(kAt);
-        coder.writeObject(item.get());
+        coder.writeObject(item);
     }
 }
 
@@ -130,9 +124,9 @@ void Dictionary::encodeWithCoder(Encoder& coder) const {
     coder.writeInt('i', qint64(entries.size()));
     for (const auto& [key, value] : entries) {
         coder.writeTypes(kAt);
-        coder.writeObject(key.get());
+        coder.writeKey(key);
         coder.writeTypes(kAt);
-        coder.writeObject(value.get());
+        coder.writeObject(value);
     }
 }
 
@@ -163,16 +157,9 @@ void ColorObject::encodeWithCoder(Encoder& coder) const {
     coder.writeInt('c', color.kind);
     if (color.kind == Color::Named) {
         coder.writeTypes("@@@");
-        String catalog(color.catalog.toUtf8(), false);
-        String name(color.name.toUtf8(), false);
-        coder.writeObject(&catalog);
-        coder.writeObject(&name);
-        if (color.fallback) {
-            ColorObject fb(*color.fallback);
-            coder.writeObject(&fb);
-        } else {
-            coder.writeObject(nullptr);
-        }
+        coder.writeObject(String::make(color.catalog, false));
+        coder.writeObject(String::make(color.name, false));
+        coder.writeObject(color.fallback ? std::make_shared<ColorObject>(*color.fallback) : nullptr);
         return;
     }
     const int n = Color::componentCount(color.kind);
@@ -200,7 +187,7 @@ namespace {
 void writeGenericValue(Encoder& coder, const TypeNode& type, const Value& v) {
     switch (type.code) {
     case '@':
-        coder.writeObject(v.object.get());
+        coder.writeObject(v.object);
         break;
     case '#':
         coder.writeClass(v.isNil ? nullptr : &v.classes);
@@ -363,7 +350,7 @@ bool parseOne(const char*& p, const char* end, TypeNode* node, int depth, QStrin
 }
 } // namespace
 
-bool sameValue(const Object* a, const Object* b) {
+bool sameValue(const ObjectPtr& a, const ObjectPtr& b) {
     if (a == b) return true;
     if (!a || !b) return false;
     Encoder ea, eb;

@@ -2,6 +2,7 @@
 
 #include "platform/Color.h"
 #include "platform/Font.h"
+#include "platform/Numeric.h"
 
 #include <QByteArray>
 #include <QString>
@@ -159,8 +160,7 @@ public:
 };
 
 // Deep equality of two object graphs (compared by what they archive to).
-bool sameValue(const Object* a, const Object* b);
-inline bool sameValue(const ObjectPtr& a, const ObjectPtr& b) { return sameValue(a.get(), b.get()); }
+bool sameValue(const ObjectPtr& a, const ObjectPtr& b);
 
 // One process-wide NSString object per key text, so that a key written in many
 // dictionaries is archived once and referenced after, as constant keys are.

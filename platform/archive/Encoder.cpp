@@ -1,5 +1,7 @@
 #include "platform/archive/Encoder.h"
 
+#include "platform/Numeric.h"
+
 #include <QIODevice>
 
 #include <algorithm>
@@ -119,7 +121,7 @@ void Encoder::writeReal(char code, double v) {
     }
     put(char(0x83));
     if (code == 'f')
-        appendLittle<float>(m_buffer, float(v));
+        appendLittle<float>(m_buffer, saturatingFloat(v));
     else
         appendLittle<double>(m_buffer, v);
 }
@@ -184,7 +186,7 @@ void Encoder::writeClass(const ClassChain* chain) {
     writeClassChain(*chain);
 }
 
-void Encoder::writeObject(const Object* object) {
+void Encoder::writeObject(const ObjectPtr& object) {
     if (!object) {
         put(char(0x85));
         return;
@@ -195,17 +197,38 @@ void Encoder::writeObject(const Object* object) {
         writeReference(it->second);
         return;
     }
+    m_held.push_back(object);
+    writeObjectBody(*object);
+}
+
+void Encoder::writeKey(const ObjectPtr& key) {
+    auto s = dynamic_cast<const String*>(key.get());
+    if (!s || s->isMutable) {
+        writeObject(key);
+        return;
+    }
+    auto it = m_keys.constFind(s->utf8);
+    if (it != m_keys.constEnd()) {
+        writeReference(it.value());
+        return;
+    }
+    auto known = m_objects.find(key->identity());
+    m_keys.insert(s->utf8, known != m_objects.end() ? known->second : m_nextObject);
+    writeObject(key);
+}
+
+void Encoder::writeObjectBody(const Object& object) {
     put(char(0x84));
-    m_objects.emplace(id, m_nextObject++);
-    writeClassChain(object->classChain());
-    object->encodeWithCoder(*this);
+    m_objects.emplace(object.identity(), m_nextObject++);
+    writeClassChain(object.classChain());
+    object.encodeWithCoder(*this);
     put(char(0x86));
 }
 
 void Encoder::writeRawBytes(const char* data, qsizetype n) { put(data, n); }
 void Encoder::writeRawByte(quint8 b) { put(char(b)); }
 
-void Encoder::encodeObject(const Object* object) {
+void Encoder::encodeObject(const ObjectPtr& object) {
     static const QByteArray at("@");
     writeTypes(at);
     writeObject(object);
@@ -226,11 +249,13 @@ void Encoder::encodeReal(char code, double v) {
     writeReal(code, v);
 }
 
-void Encoder::encodeRootObject(const Object* root) {
+void Encoder::encodeRootObject(const Object& root) {
+    static const QByteArray at("@");
     put(char(0x04));
     writeUnsharedString(QByteArrayLiteral("streamtyped"));
     writeIntegerForm(1000);
-    encodeObject(root);
+    writeTypes(at);
+    writeObjectBody(root);
 }
 
 } // namespace arc

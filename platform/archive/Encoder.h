@@ -20,14 +20,14 @@ public:
     explicit Encoder(QIODevice* device = nullptr);
 
     // Header plus one '@' group holding the root object.
-    void encodeRootObject(const Object* root);
+    void encodeRootObject(const Object& root);
     bool finish();          // flushes to the device; false when a write failed
     QByteArray takeBytes(); // the collected bytes when no device is set
     QString errorString() const { return m_error; }
 
-    // One-value groups.
-    void encodeObject(const Object* object);
-    void encodeObject(const ObjectPtr& object) { encodeObject(object.get()); }
+    // One-value groups. Objects are held until the encoder goes, so that no later object can
+    // take the address, and with it the identity, of one already written.
+    void encodeObject(const ObjectPtr& object);
     void encodeInt(char code, qint64 v);
     void encodeUInt(char code, quint64 v);
     void encodeReal(char code, double v);
@@ -37,7 +37,10 @@ public:
     void writeInt(char code, qint64 v);
     void writeUInt(char code, quint64 v);
     void writeReal(char code, double v);
-    void writeObject(const Object* object);
+    void writeObject(const ObjectPtr& object);
+    // A dictionary key: keys that are immutable strings are written once per text, as the
+    // constant keys of a program are one object per text.
+    void writeKey(const ObjectPtr& key);
     void writeUnsharedString(const QByteArray& bytes);
     void writeSharedString(const QByteArray* text); // null writes nil
     void writeCString(const QByteArray* text);      // null writes nil
@@ -49,6 +52,7 @@ public:
     void writeIntegerForm(qint64 v);
 
 private:
+    void writeObjectBody(const Object& object);
     void writeClassChain(const ClassChain& chain);
     void put(char c);
     void put(const char* data, qsizetype n);
@@ -65,7 +69,9 @@ private:
     QHash<QByteArray, qint64> m_shared;
     QHash<QByteArray, qint64> m_classes;
     QHash<QByteArray, qint64> m_cstrings;
+    QHash<QByteArray, qint64> m_keys;
     std::unordered_map<const void*, qint64> m_objects;
+    std::vector<ObjectPtr> m_held;
 };
 
 } // namespace arc

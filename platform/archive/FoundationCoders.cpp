@@ -69,7 +69,7 @@ ObjectPtr decodeColor(Decoder& d) {
             c.fallback = std::make_shared<const Color>(fc->color);
         }
     } else {
-        for (int k = 0; k < Color::componentCount(int(kind)); ++k) c.c[size_t(k)] = float(d.decodeReal());
+        for (int k = 0; k < Color::componentCount(int(kind)); ++k) c.c[size_t(k)] = saturatingFloat(d.decodeReal());
     }
     return std::make_shared<ColorObject>(c);
 }
@@ -80,7 +80,7 @@ ObjectPtr decodeFont(Decoder& d) {
     const qint64 n = d.decodeInt();
     d.checkCount(n);
     const QByteArray plist = d.decodeBytes(n);
-    f.size = float(d.decodeReal());
+    f.size = saturatingFloat(d.decodeReal());
     for (int k = 0; k < 4 && !d.atEnd(); ++k) f.flags[size_t(k)] = quint8(d.decodeInt());
     QString name;
     if (Font::nameFromPlist(plist, &name)) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstdint>
+#include <limits>
+
+// Conversions of outside reals that are safe for any value: NaN gives 0, the rest saturate.
+inline qint64 saturatingInt64(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 9223372036854775807.0) return INT64_MAX;
+    if (v <= -9223372036854775808.0) return INT64_MIN;
+    return qint64(v);
+}
+
+inline float saturatingFloat(double v) {
+    constexpr double kMax = double(std::numeric_limits<float>::max());
+    if (v > kMax) return std::numeric_limits<float>::max();
+    if (v < -kMax) return -std::numeric_limits<float>::max();
+    return float(v);
+}

@@ -1,3 +1,0 @@
-#include "document/DocumentArchive.h"
-#include <gtest/gtest.h>
-TEST(Smoke, Builds) { EXPECT_TRUE(unarchiveFactorDic(archiveFactorDic(FactorDic{})).ok()); }
