@@ -1,4 +1,4 @@
-#include "analysis/NucleotideCode.h"
+#include "analysis/BioFunctions.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ TEST(NucleotideCode, DNAtoNumOfEveryCharacter) {
         const auto it = kCodes.find(char16_t(c));
         const int expected = it == kCodes.end() ? 0 : it->second;
         ASSERT_EQ(DNAtoNum(char16_t(c)), expected) << "U+" << std::hex << c;
-        ASSERT_EQ(DNAtoNum(QChar(char16_t(c))), expected) << "U+" << std::hex << c;
+        ASSERT_EQ(BioFunctions::DNAtoNum(QChar(char16_t(c))), expected) << "U+" << std::hex << c;
         if (c < 256) {
             ASSERT_EQ(DNAtoNum(char(c)), expected) << "byte " << c;
         }
@@ -102,6 +102,31 @@ TEST(NucleotideCode, CodeCheckSwitches) {
     }
     // A 16-bit character whose low byte is a nucleotide letter is none.
     EXPECT_FALSE(CodeCheck(char16_t(0x141), u'A', CodeCheckSwitches{}));
+}
+
+TEST(NucleotideCode, CodeCheckFollowsTheHandOver) {
+    auto dic = std::make_shared<FactorDic>();
+    dic->findWithCodeOnlyTerm = true;
+    BioFunctions bio;
+    EXPECT_TRUE(bio.CodeCheck(u'A', u'R')) << "before any hand-over nothing is switched on";
+    bio.setFactorDic(dic);
+    EXPECT_FALSE(bio.CodeCheck(u'A', u'R'));
+
+    // The type and the term flag are cached at hand-over...
+    dic->findWithCodeOnlyTerm = false;
+    dic->gBioProperty = BioProperty::AminoAcid;
+    EXPECT_FALSE(bio.CodeCheck(u'A', u'R'));
+    EXPECT_TRUE(bio.CodeCheck(u'R', u'A'));
+    bio.setFactorDic(dic);
+    EXPECT_FALSE(bio.CodeCheck(u'R', u'A'));
+    dic->gBioProperty = BioProperty::CircularDNA;
+    bio.setFactorDic(dic);
+    EXPECT_TRUE(bio.CodeCheck(u'A', u'R'));
+
+    // ...while bUpperLower is read at each use.
+    EXPECT_FALSE(bio.CodeCheck(QChar(u'A'), QChar(u'a')));
+    dic->bUpperLower = true;
+    EXPECT_TRUE(bio.CodeCheck(QChar(u'A'), QChar(u'a')));
 }
 
 QByteArray randomIupac(std::mt19937& rng, int length) {

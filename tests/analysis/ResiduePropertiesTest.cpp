@@ -1,4 +1,4 @@
-#include "analysis/ResidueProperties.h"
+#include "analysis/BioFunctions.h"
 
 #include <QByteArray>
 
@@ -36,7 +36,7 @@ const PublishedScale kPublished[] = {
 
 PropertyReal scaleValue(quint32 letter, double index, PropertyReal* basicity = nullptr) {
     PropertyReal b = 99, h = PropertyReal(index);
-    AminoChar(letter, b, h);
+    BioFunctions::AminoChar(letter, b, h);
     if (basicity) *basicity = b;
     return h;
 }
