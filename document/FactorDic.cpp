@@ -47,19 +47,8 @@ struct Comparison {
         return true;
     }
 
-    bool base(const SelectionDic& x, const SelectionDic& y) {
-        return placeOf(ia, x.Sequence) == placeOf(ib, y.Sequence) && x.charNo == y.charNo && x.charNo2 == y.charNo2 &&
-               sameExtras(x.extras, y.extras);
-    }
-    bool same(const SelectionDic& x, const SelectionDic& y) { return base(x, y); }
-    bool same(const BoxDic& x, const BoxDic& y) {
-        return base(x, y) && x.Comment == y.Comment && x.Property == y.Property && x.BoxColor == y.BoxColor &&
-               x.CommentFit == y.CommentFit && x.StackNumber == y.StackNumber && x.mapDisplay == y.mapDisplay &&
-               x.arrowForward == y.arrowForward && x.arrowBackward == y.arrowBackward;
-    }
-    bool same(const FindDic& x, const FindDic& y) {
-        return base(x, y) && x.Identity == y.Identity && x.Comment == y.Comment && x.Contents == y.Contents &&
-               x.direction == y.direction;
+    template <typename R> bool same(const R& x, const R& y) {
+        return placeOf(ia, x.Sequence) == placeOf(ib, y.Sequence) && sameFields(x, y);
     }
 
     bool rows(const SequenceArray& x, const SequenceArray& y, const char* key, int) { return rows(x, y, key); }
@@ -74,10 +63,13 @@ struct Comparison {
 
 } // namespace
 
-bool sameFactorDic(const FactorDic& a, const FactorDic& b, QString* difference) {
-    Comparison c{a, b, rowIndex(a), rowIndex(b), difference};
+bool sameSettings(const FactorDic& a, const FactorDic& b, QString* difference) {
+    auto fail = [difference](const QString& what) {
+        if (difference) *difference = what;
+        return false;
+    };
 #define ALX_CMP(k, def)                                                                                                \
-    if (!(a.k == b.k)) return c.fail(QStringLiteral(#k));
+    if (!(a.k == b.k)) return fail(QStringLiteral(#k));
     ALX_INT_KEYS(ALX_CMP)
     ALX_REAL_KEYS(ALX_CMP)
     ALX_FLAG_KEYS(ALX_CMP)
@@ -86,14 +78,20 @@ bool sameFactorDic(const FactorDic& a, const FactorDic& b, QString* difference) 
     ALX_COLOR_KEYS(ALX_CMP)
     ALX_STRING_KEYS(ALX_CMP)
 #undef ALX_CMP
+    if (a.gAttributeDic != b.gAttributeDic) return fail(QStringLiteral("gAttributeDic"));
+    if (a.gCodonTableArray != b.gCodonTableArray) return fail(QStringLiteral("gCodonTableArray"));
+    if (a.gRootDic.has_value() != b.gRootDic.has_value() || (a.gRootDic && !arc::sameValue(*a.gRootDic, *b.gRootDic)))
+        return fail(QStringLiteral("gRootDic"));
+    if (!sameExtras(a.extras, b.extras)) return fail(QStringLiteral("extras"));
+    return true;
+}
+
+bool sameFactorDic(const FactorDic& a, const FactorDic& b, QString* difference) {
+    if (!sameSettings(a, b, difference)) return false;
+    Comparison c{a, b, rowIndex(a), rowIndex(b), difference};
 #define ALX_CMP_ARRAY(k, type)                                                                                         \
     if (!c.rows(a.k, b.k, #k, 0)) return false;
     ALX_RECORD_ARRAY_KEYS(ALX_CMP_ARRAY)
 #undef ALX_CMP_ARRAY
-    if (a.gAttributeDic != b.gAttributeDic) return c.fail(QStringLiteral("gAttributeDic"));
-    if (a.gCodonTableArray != b.gCodonTableArray) return c.fail(QStringLiteral("gCodonTableArray"));
-    if (a.gRootDic.has_value() != b.gRootDic.has_value() || (a.gRootDic && !arc::sameValue(*a.gRootDic, *b.gRootDic)))
-        return c.fail(QStringLiteral("gRootDic"));
-    if (!sameExtras(a.extras, b.extras)) return c.fail(QStringLiteral("extras"));
     return true;
 }

@@ -139,6 +139,8 @@ struct FactorDic {
     const CodonTableDic* activeCodonTable() const;
 };
 
+// Equality of everything but the record arrays.
+bool sameSettings(const FactorDic& a, const FactorDic& b, QString* difference = nullptr);
 // Equality by value: rows and records are compared by their contents, and a record's row
 // by its place in the row arrays.
 bool sameFactorDic(const FactorDic& a, const FactorDic& b, QString* difference = nullptr);

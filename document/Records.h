@@ -39,6 +39,21 @@ struct FindDic : SelectionDic {
     std::optional<QString> direction; // library finds
 };
 
+// Equal fields, the row aside: callers compare the row their own way (by identity or by place).
+inline bool sameFields(const SelectionDic& a, const SelectionDic& b) {
+    return a.charNo == b.charNo && a.charNo2 == b.charNo2 && sameExtras(a.extras, b.extras);
+}
+inline bool sameFields(const BoxDic& a, const BoxDic& b) {
+    return sameFields(static_cast<const SelectionDic&>(a), static_cast<const SelectionDic&>(b)) &&
+           a.Comment == b.Comment && a.Property == b.Property && a.BoxColor == b.BoxColor &&
+           a.CommentFit == b.CommentFit && a.StackNumber == b.StackNumber && a.mapDisplay == b.mapDisplay &&
+           a.arrowForward == b.arrowForward && a.arrowBackward == b.arrowBackward;
+}
+inline bool sameFields(const FindDic& a, const FindDic& b) {
+    return sameFields(static_cast<const SelectionDic&>(a), static_cast<const SelectionDic&>(b)) &&
+           a.Identity == b.Identity && a.Comment == b.Comment && a.Contents == b.Contents && a.direction == b.direction;
+}
+
 using SelectionDicPtr = std::shared_ptr<SelectionDic>;
 using BoxDicPtr = std::shared_ptr<BoxDic>;
 using FindDicPtr = std::shared_ptr<FindDic>;

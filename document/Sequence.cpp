@@ -204,7 +204,11 @@ QString Sequence::description() const {
 }
 
 bool Sequence::sameContents(const Sequence& o) const {
-    if (m_gSequenceName != o.m_gSequenceName || m_gSequence != o.m_gSequence || m_gFrontSpace != o.m_gFrontSpace ||
+    // Rows that share their residue buffer need no scan of it.
+    const bool sameResidues =
+        (m_gSequence.constData() == o.m_gSequence.constData() && m_gSequence.size() == o.m_gSequence.size()) ||
+        m_gSequence == o.m_gSequence;
+    if (m_gSequenceName != o.m_gSequenceName || !sameResidues || m_gFrontSpace != o.m_gFrontSpace ||
         m_gStartNumber != o.m_gStartNumber || m_bNameSelected != o.m_bNameSelected ||
         m_gSequenceDic != o.m_gSequenceDic)
         return false;

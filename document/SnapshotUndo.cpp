@@ -1,0 +1,280 @@
+#include "document/SnapshotUndo.h"
+
+#include <type_traits>
+#include <unordered_map>
+
+namespace {
+
+template <typename T> bool sameObject(const std::weak_ptr<T>& a, const std::shared_ptr<T>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+SequencePtr rowCopy(const Sequence& s) {
+    SequencePtr copy = s.copyWithZone(); // shares the residue and trace buffers
+    copy->setgVersion(s.gVersion());
+    return copy;
+}
+
+bool sameValue(const Sequence& a, const Sequence& b) {
+    return a.sameContents(b);
+}
+template <typename R> bool sameValue(const R& a, const R& b) {
+    return sameFields(a, b);
+}
+
+bool unchanged(const Sequence& live, const Sequence& frozen) {
+    return live.sameContents(frozen) && live.gVersion() == frozen.gVersion();
+}
+
+// Whether a fresh snapshot holds the same state as an older one, as sameFactorDic has it, leaving out
+// the mode (it is never restored). Cheap in the usual cases: unchanged rows and records are the same
+// objects, and a changed one differs from the one in its place.
+bool sameSnapshot(FactorDic& fresh, const FactorDic& older) {
+#define ALX_SAME_SIZE(key, type)                                                                                       \
+    if (fresh.key.size() != older.key.size()) return false;
+    ALX_RECORD_ARRAY_KEYS(ALX_SAME_SIZE)
+#undef ALX_SAME_SIZE
+    const qint64 mode = fresh.gTheMode;
+    fresh.gTheMode = older.gTheMode;
+    bool same = sameSettings(fresh, older);
+    bool sameObjects = true;
+    auto differs = [&sameObjects](const auto& a, const auto& b) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] == b[i]) continue;
+            sameObjects = false;
+            if (!a[i] || !b[i] || !sameValue(*a[i], *b[i])) return true;
+        }
+        return false;
+    };
+#define ALX_SAME_ELEMENTS(key, type)                                                                                   \
+    if (same && differs(fresh.key, older.key)) same = false;
+    ALX_RECORD_ARRAY_KEYS(ALX_SAME_ELEMENTS)
+#undef ALX_SAME_ELEMENTS
+    // Other objects that equal those in their places: rows may still be paired otherwise.
+    if (same && !sameObjects) same = sameFactorDic(fresh, older);
+    fresh.gTheMode = mode;
+    return same;
+}
+
+} // namespace
+
+// The frozen copy of each live row and record, as made by the last freeze or restore. A live object
+// that is unchanged since then gets the same frozen copy again; the weak pointer makes sure that the
+// object at an address is still the one that was frozen.
+class SnapshotUndo::Links {
+public:
+    std::shared_ptr<FactorDic> freeze(const FactorDic& live);
+    FactorDic thaw(const FactorDic& snapshot);
+    void clear();
+
+private:
+    template <typename T> struct Link {
+        std::weak_ptr<T> live;
+        std::shared_ptr<T> frozen;
+        quint64 pass = 0;
+    };
+    template <typename T> using LinkMap = std::unordered_map<const T*, Link<T>>;
+    template <typename T> using CopyMap = std::unordered_map<const T*, std::shared_ptr<T>>;
+
+    template <typename T> LinkMap<T>& links() {
+        if constexpr (std::is_same_v<T, Sequence>)
+            return m_rows;
+        else if constexpr (std::is_same_v<T, BoxDic>)
+            return m_boxes;
+        else if constexpr (std::is_same_v<T, FindDic>)
+            return m_finds;
+        else
+            return m_selections;
+    }
+
+    SequencePtr frozenRow(const SequencePtr& live);
+    template <typename R> std::shared_ptr<R> frozenRecord(const std::shared_ptr<R>& live);
+    void freezeArray(SequenceArray& a) {
+        for (auto& s : a)
+            s = frozenRow(s);
+    }
+    template <typename R> void freezeArray(std::vector<std::shared_ptr<R>>& a) {
+        for (auto& r : a)
+            r = frozenRecord(r);
+    }
+
+    struct Thaw {
+        CopyMap<Sequence> rows;
+        CopyMap<SelectionDic> selections;
+        CopyMap<BoxDic> boxes;
+        CopyMap<FindDic> finds;
+    };
+    SequencePtr liveRow(const SequencePtr& frozen, Thaw& t);
+    template <typename R> std::shared_ptr<R> liveRecord(const std::shared_ptr<R>& frozen, Thaw& t);
+    void thawArray(SequenceArray& a, Thaw& t) {
+        for (auto& s : a)
+            s = liveRow(s, t);
+    }
+    template <typename R> void thawArray(std::vector<std::shared_ptr<R>>& a, Thaw& t) {
+        for (auto& r : a)
+            r = liveRecord(r, t);
+    }
+
+    template <typename T> void sweep(LinkMap<T>& map) {
+        for (auto it = map.begin(); it != map.end();)
+            it = it->second.pass == m_pass ? std::next(it) : map.erase(it);
+    }
+
+    quint64 m_pass = 0;
+    LinkMap<Sequence> m_rows;
+    LinkMap<SelectionDic> m_selections;
+    LinkMap<BoxDic> m_boxes;
+    LinkMap<FindDic> m_finds;
+};
+
+SequencePtr SnapshotUndo::Links::frozenRow(const SequencePtr& live) {
+    if (!live) return nullptr;
+    Link<Sequence>& link = m_rows[live.get()];
+    if (link.pass == m_pass) return link.frozen; // a row held by several arrays
+    if (!link.frozen || !sameObject(link.live, live) || !unchanged(*live, *link.frozen)) {
+        link.live = live;
+        link.frozen = rowCopy(*live);
+    }
+    link.pass = m_pass;
+    return link.frozen;
+}
+
+template <typename R> std::shared_ptr<R> SnapshotUndo::Links::frozenRecord(const std::shared_ptr<R>& live) {
+    if (!live) return nullptr;
+    Link<R>& link = links<R>()[live.get()];
+    if (link.pass == m_pass) return link.frozen;
+    // A record names the frozen copy of its row, so it is copied again when its row was.
+    const SequencePtr row = frozenRow(live->Sequence);
+    if (!link.frozen || !sameObject(link.live, live) || link.frozen->Sequence != row ||
+        !sameFields(*live, *link.frozen)) {
+        auto copy = std::make_shared<R>(*live);
+        copy->Sequence = row;
+        link.live = live;
+        link.frozen = std::move(copy);
+    }
+    link.pass = m_pass;
+    return link.frozen;
+}
+
+std::shared_ptr<FactorDic> SnapshotUndo::Links::freeze(const FactorDic& live) {
+    ++m_pass;
+    auto snapshot = std::make_shared<FactorDic>(live); // the settings; the arrays are replaced below
+#define ALX_FREEZE_ARRAY(key, type) freezeArray(snapshot->key);
+    ALX_RECORD_ARRAY_KEYS(ALX_FREEZE_ARRAY)
+#undef ALX_FREEZE_ARRAY
+    // Objects no longer in the document are forgotten.
+    sweep(m_rows);
+    sweep(m_selections);
+    sweep(m_boxes);
+    sweep(m_finds);
+    return snapshot;
+}
+
+SequencePtr SnapshotUndo::Links::liveRow(const SequencePtr& frozen, Thaw& t) {
+    if (!frozen) return nullptr;
+    SequencePtr& copy = t.rows[frozen.get()];
+    if (!copy) {
+        copy = rowCopy(*frozen);
+        m_rows[copy.get()] = Link<Sequence>{copy, frozen, m_pass};
+    }
+    return copy;
+}
+
+template <typename R> std::shared_ptr<R> SnapshotUndo::Links::liveRecord(const std::shared_ptr<R>& frozen, Thaw& t) {
+    if (!frozen) return nullptr;
+    CopyMap<R>* copies;
+    if constexpr (std::is_same_v<R, BoxDic>)
+        copies = &t.boxes;
+    else if constexpr (std::is_same_v<R, FindDic>)
+        copies = &t.finds;
+    else
+        copies = &t.selections;
+    std::shared_ptr<R>& copy = (*copies)[frozen.get()];
+    if (!copy) {
+        copy = std::make_shared<R>(*frozen);
+        copy->Sequence = liveRow(frozen->Sequence, t);
+        links<R>()[copy.get()] = Link<R>{copy, frozen, m_pass};
+    }
+    return copy;
+}
+
+FactorDic SnapshotUndo::Links::thaw(const FactorDic& snapshot) {
+    clear();
+    ++m_pass;
+    FactorDic live = snapshot;
+    Thaw t;
+#define ALX_THAW_ARRAY(key, type) thawArray(live.key, t);
+    ALX_RECORD_ARRAY_KEYS(ALX_THAW_ARRAY)
+#undef ALX_THAW_ARRAY
+    return live;
+}
+
+void SnapshotUndo::Links::clear() {
+    m_rows.clear();
+    m_selections.clear();
+    m_boxes.clear();
+    m_finds.clear();
+}
+
+SnapshotUndo::SnapshotUndo() : m_links(std::make_unique<Links>()) {}
+SnapshotUndo::~SnapshotUndo() = default;
+
+// Appends a frozen copy of the live state, unless the newest snapshot already holds that state (a
+// change that changed nothing leaves it so); equal snapshots never stand side by side.
+void SnapshotUndo::keep(std::shared_ptr<FactorDic> now) {
+    if (!m_gUndoArray.empty() && sameSnapshot(*now, *m_gUndoArray.back())) return;
+    m_gUndoArray.push_back(std::move(now));
+}
+
+void SnapshotUndo::changeWillOccur(const FactorDic& live) {
+    // With the counter at k the live state was restored from snapshot k. The snapshots above it go,
+    // and so does snapshot k itself: the live state is kept again below. Keeping it as well would leave
+    // two equal snapshots side by side, and a later undo from one to the other would show no change.
+    if (m_gUndoCounter >= 0) m_gUndoArray.resize(size_t(m_gUndoCounter));
+    m_gUndoCounter = -1;
+    keep(m_links->freeze(live));
+}
+
+bool SnapshotUndo::myUndo(FactorDic& live) {
+    if (!canUndo()) return false;
+    std::shared_ptr<FactorDic> now = m_links->freeze(live);
+    if (m_gUndoCounter == -1) {
+        // So that redo can come back to the live state.
+        keep(now);
+        m_gUndoCounter = count() - 1;
+    }
+    return step(-1, *now, live);
+}
+
+bool SnapshotUndo::myRedo(FactorDic& live) {
+    if (!canRedo()) return false;
+    return step(+1, *m_links->freeze(live), live);
+}
+
+// Moves the counter by one, past any snapshot that holds the live state: the live state may differ from
+// the snapshot it was restored from by what is no undo step (the selections the window clears after an
+// undo), and so equal a neighbour. With no other snapshot that way, the counter stays on the equal one.
+bool SnapshotUndo::step(qint64 direction, FactorDic& now, FactorDic& live) {
+    for (qint64 k = m_gUndoCounter + direction; k >= 0 && k < count(); k += direction) {
+        m_gUndoCounter = k;
+        if (!sameSnapshot(now, *m_gUndoArray[size_t(k)])) {
+            restore(live);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SnapshotUndo::restore(FactorDic& live) {
+    // A mode switch is no undo step: the live gTheMode stays, and the window sets its mode controls for
+    // that same mode after an undo or redo, so the dictionary and the controls agree.
+    const qint64 mode = live.gTheMode;
+    live = m_links->thaw(*m_gUndoArray[size_t(m_gUndoCounter)]);
+    live.gTheMode = mode;
+}
+
+void SnapshotUndo::clear() {
+    m_gUndoArray.clear();
+    m_gUndoCounter = -1;
+    m_links->clear();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "document/FactorDic.h"
+
+#include <memory>
+#include <vector>
+
+// The document's snapshot undo: gUndoArray holds frozen copies of the document dictionary and
+// gUndoCounter tells where the live state stands among them.
+//
+// A snapshot is never edited. Rows and records that did not change between two snapshots are the same
+// frozen objects in both, and frozen rows share their residue and trace buffers with the live rows
+// (an edit of a live row detaches its own buffers), so a step costs in proportion to what changed.
+// gRootDic and the other archive objects are immutable and shared as they are.
+class SnapshotUndo {
+public:
+    using Snapshot = std::shared_ptr<const FactorDic>;
+
+    SnapshotUndo();
+    ~SnapshotUndo();
+    SnapshotUndo(const SnapshotUndo&) = delete;
+    SnapshotUndo& operator=(const SnapshotUndo&) = delete;
+
+    // Before every change of the document: keeps the state that the change starts from.
+    void changeWillOccur(const FactorDic& live);
+    // Replace the contents of live (the object stays; its rows and records become new objects) with the
+    // nearest older, or newer, snapshot that differs from it. The live gTheMode stays. False, with live
+    // untouched, when there is none.
+    bool myUndo(FactorDic& live);
+    bool myRedo(FactorDic& live);
+
+    // Menu enabling.
+    bool canUndo() const { return m_gUndoCounter != 0 && !m_gUndoArray.empty(); }
+    bool canRedo() const { return m_gUndoCounter >= 0 && m_gUndoCounter < count() - 1; }
+
+    // -1: the live state is newer than the newest snapshot; k >= 0: it was restored from snapshot k.
+    qint64 gUndoCounter() const { return m_gUndoCounter; }
+    qsizetype count() const { return qsizetype(m_gUndoArray.size()); }
+    const std::vector<Snapshot>& gUndoArray() const { return m_gUndoArray; }
+
+    // After a save: no snapshots, counter -1.
+    void clear();
+
+private:
+    class Links;
+
+    void keep(std::shared_ptr<FactorDic> now);
+    bool step(qint64 direction, FactorDic& now, FactorDic& live);
+    void restore(FactorDic& live);
+
+    std::vector<Snapshot> m_gUndoArray;
+    qint64 m_gUndoCounter = -1;
+    std::unique_ptr<Links> m_links;
+};
