@@ -9,10 +9,9 @@ template <typename T> bool sameObject(const std::weak_ptr<T>& a, const std::shar
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
+// Every field as it is; the residue and trace buffers are shared until one side writes.
 SequencePtr rowCopy(const Sequence& s) {
-    SequencePtr copy = s.copyWithZone(); // shares the residue and trace buffers
-    copy->setgVersion(s.gVersion());
-    return copy;
+    return std::make_shared<Sequence>(s);
 }
 
 bool sameValue(const Sequence& a, const Sequence& b) {
