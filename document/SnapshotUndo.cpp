@@ -49,7 +49,8 @@ bool sameSnapshot(FactorDic& fresh, const FactorDic& older) {
     if (same && differs(fresh.key, older.key)) same = false;
     ALX_RECORD_ARRAY_KEYS(ALX_SAME_ELEMENTS)
 #undef ALX_SAME_ELEMENTS
-    // Other objects that equal those in their places: rows may still be paired otherwise.
+    // Other objects, each equal to the one in its place: the full comparison also checks that the
+    // records name rows in the same places.
     if (same && !sameObjects) same = sameFactorDic(fresh, older);
     fresh.gTheMode = mode;
     return same;
