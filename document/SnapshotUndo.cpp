@@ -9,10 +9,9 @@ template <typename T> bool sameObject(const std::weak_ptr<T>& a, const std::shar
     return !a.owner_before(b) && !b.owner_before(a);
 }
 
+// Every field as it is; the residue and trace buffers are shared until one side writes.
 SequencePtr rowCopy(const Sequence& s) {
-    SequencePtr copy = s.copyWithZone(); // shares the residue and trace buffers
-    copy->setgVersion(s.gVersion());
-    return copy;
+    return std::make_shared<Sequence>(s);
 }
 
 bool sameValue(const Sequence& a, const Sequence& b) {
@@ -50,7 +49,8 @@ bool sameSnapshot(FactorDic& fresh, const FactorDic& older) {
     if (same && differs(fresh.key, older.key)) same = false;
     ALX_RECORD_ARRAY_KEYS(ALX_SAME_ELEMENTS)
 #undef ALX_SAME_ELEMENTS
-    // Other objects that equal those in their places: rows may still be paired otherwise.
+    // Other objects, each equal to the one in its place: the full comparison also checks that the
+    // records name rows in the same places.
     if (same && !sameObjects) same = sameFactorDic(fresh, older);
     fresh.gTheMode = mode;
     return same;
