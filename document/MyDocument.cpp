@@ -1,10 +1,18 @@
 #include "document/MyDocument.h"
 
+#include "document/FastaReader.h"
+#include "document/SnapshotUndo.h"
+#include "platform/Messages.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QVariantMap>
 
 #include <algorithm>
+#include <unordered_set>
 
 QVariantMap MyDocument::fallbackDefaults() {
     const FactorDic d; // the built-in values of every key
@@ -79,9 +87,334 @@ CodonTableArray MyDocument::_mixArrays(const CodonTableArray& defaultsTables,
 }
 
 void MyDocument::_addSeqTogSuperSeqArray(FactorDic& dic) {
-    for (auto it = dic.gSequenceArray.rbegin(); it != dic.gSequenceArray.rend(); ++it) {
-        const bool held = std::any_of(dic.gSuperSeqArray.begin(), dic.gSuperSeqArray.end(),
-                                      [&](const SequencePtr& s) { return s == *it; });
-        if (!held) dic.gSuperSeqArray.push_back(*it);
+    std::unordered_set<const Sequence*> held;
+    for (const auto& s : dic.gSuperSeqArray)
+        held.insert(s.get());
+    for (auto it = dic.gSequenceArray.rbegin(); it != dic.gSequenceArray.rend(); ++it)
+        if (held.insert(it->get()).second) dic.gSuperSeqArray.push_back(*it);
+}
+
+bool MyDocument::checkArray(const QStringList& array, const QString& string) {
+    return array.contains(string);
+}
+
+MyDocument::MyDocument(UserDefaults& defaults, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_factors(defaults), m_undo(std::make_unique<SnapshotUndo>()) {}
+
+MyDocument::~MyDocument() = default;
+
+QString MyDocument::displayName() const {
+    if (m_fileName.isEmpty()) return tr("Untitled");
+    return QFileInfo(m_fileName).fileName();
+}
+
+// ---- files ----
+
+QString MyDocument::typeForPath(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("alrx") || ext == QLatin1String("alra") || ext == QLatin1String("alro") ||
+        ext == QLatin1String("alrp"))
+        return QStringLiteral("ALRX");
+    if (ext == QLatin1String("scf")) return QStringLiteral("SCF");
+    if (ext == QLatin1String("ab1")) return QStringLiteral("ABIF");
+    if (ext == QLatin1String("aln")) return QStringLiteral("clustalW");
+    if (ext == QLatin1String("alcq")) return QStringLiteral("ALCQ");
+    if (ext == QLatin1String("txt") || ext == QLatin1String("fas") || ext == QLatin1String("fasta") ||
+        ext == QLatin1String("fa"))
+        return QStringLiteral("TEXT");
+    return {};
+}
+
+QString MyDocument::extensionForBioProperty(qint64 bioProperty) {
+    switch (bioProperty) {
+    case 1:
+        return QStringLiteral("alra");
+    case 2:
+        return QStringLiteral("alro");
+    case 3:
+        return QStringLiteral("alrp");
+    default:
+        return QStringLiteral("alrx");
     }
+}
+
+namespace {
+bool readWholeFile(const QString& path, QByteArray* out) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    *out = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+void note(std::vector<Diagnostic>* alerts, const QString& key, const QString& detail = QString()) {
+    if (alerts) alerts->push_back({key, detail});
+}
+} // namespace
+
+bool MyDocument::readFromFile(const QString& path, const QString& type, std::vector<Diagnostic>* alerts) {
+    QByteArray data;
+    // Foreign readers read by path; the native document is read here.
+    if (type == QLatin1String("ALRX") && !readWholeFile(path, &data)) {
+        note(alerts, QStringLiteral("cannotRead"), path);
+        return false;
+    }
+    const QString previousPath = m_MyFilePath;
+    m_MyFilePath = path;
+    if (!loadDataRepresentation(data, type, alerts)) {
+        m_MyFilePath = previousPath;
+        return false;
+    }
+    m_fileName = path;
+    m_fileType = type;
+    m_nameDerived = false;
+    Q_EMIT fileNameChanged(m_fileName);
+    return true;
+}
+
+bool MyDocument::loadNative(const QByteArray& data, std::vector<Diagnostic>* alerts) {
+    FactorDicReadResult r = unarchiveFactorDic(data);
+    if (!r.ok()) {
+        note(alerts, r.errorKey, r.error);
+        return false;
+    }
+    FactorDic& d = r.dic;
+    // Older files lack some arrays.
+    if (r.missingKeys.contains(QStringLiteral("gSuperSeqArray"))) d.gSuperSeqArray = d.gSequenceArray;
+    CodonTableArray stored;
+    if (!codonTablesFromText(m_defaults.stringForKey(QStringLiteral("gCodonTableArray")), &stored)) stored.clear();
+    std::optional<CodonTableArray> own;
+    if (!r.missingKeys.contains(QStringLiteral("gCodonTableArray"))) own = d.gCodonTableArray;
+    d.gCodonTableArray = _mixArrays(stored, own);
+    _addSeqTogSuperSeqArray(d);
+    for (const Diagnostic& n : r.notes)
+        note(alerts, n.key, n.detail);
+    m_factors.setFactorDic(std::move(d));
+    return true;
+}
+
+bool MyDocument::appendForeign(const QString& path, const QString& type, SequenceArray* rows,
+                               std::vector<Diagnostic>* alerts) {
+    if (type == QLatin1String("TEXT")) {
+        QByteArray text;
+        if (!readWholeFile(path, &text)) {
+            note(alerts, QStringLiteral("cannotRead"), path);
+            return false;
+        }
+        FastaReadResult r = readFasta(text);
+        rows->insert(rows->end(), r.rows.begin(), r.rows.end());
+        for (const Diagnostic& n : r.notes)
+            note(alerts, n.key, n.detail);
+        return true;
+    }
+    // Trace files, ClustalW alignments and the older format get their readers later.
+    note(alerts, QStringLiteral("notYetReadable"), path);
+    return false;
+}
+
+bool MyDocument::loadDataRepresentation(const QByteArray& data, const QString& type, std::vector<Diagnostic>* alerts) {
+    if (type == QLatin1String("ALRX")) {
+        // The current contents stay until the file has been read whole.
+        return loadNative(data, alerts);
+    }
+    if (type.isEmpty()) {
+        note(alerts, QStringLiteral("unknownFileType"), m_MyFilePath);
+        return false;
+    }
+    SequenceArray rows;
+    if (!appendForeign(m_MyFilePath, type, &rows, alerts)) return false;
+    m_factors.deleteFactorDic();
+    FactorDic& d = factorDic();
+    d.gSequenceArray = rows;
+    d.gSuperSeqArray = d.gSequenceArray;
+    Q_EMIT changeFileName();
+    return true;
+}
+
+void MyDocument::copySettingsToDefaults() {
+    UserDefaults& u = m_defaults;
+    const FactorDic& d = factorDic();
+#define ALX_TO_DEFAULTS_FLAG(k) u.setBool(d.k, QStringLiteral(#k));
+#define ALX_TO_DEFAULTS_INT(k) u.setInteger(d.k, QStringLiteral(#k));
+    ALX_TO_DEFAULTS_FLAG(gb0UnCount)
+    ALX_TO_DEFAULTS_FLAG(bReplaceDot)
+    ALX_TO_DEFAULTS_INT(bAddColor)
+    ALX_TO_DEFAULTS_FLAG(bUpperLower)
+    ALX_TO_DEFAULTS_FLAG(bComplexCode)
+    ALX_TO_DEFAULTS_FLAG(bRightNumber)
+    ALX_TO_DEFAULTS_FLAG(bLeftNumber)
+    ALX_TO_DEFAULTS_FLAG(bIgnoreSpace)
+    ALX_TO_DEFAULTS_FLAG(bIgnoreNumber)
+    ALX_TO_DEFAULTS_FLAG(bIgnoreReturn)
+    ALX_TO_DEFAULTS_FLAG(bIgnoreCReturn)
+    ALX_TO_DEFAULTS_FLAG(bIgnoreTab)
+    ALX_TO_DEFAULTS_FLAG(bBoxUnView)
+    ALX_TO_DEFAULTS_FLAG(bUseCapsLock)
+    ALX_TO_DEFAULTS_FLAG(bUseHiFnInConsensus)
+    if (d.bBoxCommentUnView) u.setBool(*d.bBoxCommentUnView, QStringLiteral("bBoxCommentUnView"));
+    if (d.bStackArrow) u.setBool(*d.bStackArrow, QStringLiteral("bStackArrow"));
+    ALX_TO_DEFAULTS_INT(gHMargin)
+    ALX_TO_DEFAULTS_INT(gVMargin)
+    ALX_TO_DEFAULTS_INT(gIdentityMode)
+    ALX_TO_DEFAULTS_INT(gAppointedNumber)
+    u.setDouble(d.gAppointedPercent, QStringLiteral("gAppointedPercent"));
+    ALX_TO_DEFAULTS_INT(gCharPerLine)
+    ALX_TO_DEFAULTS_INT(gCharSpace)
+    ALX_TO_DEFAULTS_INT(gLineHeight)
+    ALX_TO_DEFAULTS_INT(gBoxMargin)
+    ALX_TO_DEFAULTS_INT(gNameMargin)
+    ALX_TO_DEFAULTS_INT(gNameLocate)
+    ALX_TO_DEFAULTS_FLAG(bHideBoxLock)
+    ALX_TO_DEFAULTS_FLAG(bCharColor)
+#undef ALX_TO_DEFAULTS_FLAG
+#undef ALX_TO_DEFAULTS_INT
+#define ALX_TO_DEFAULTS_COLOR(k, def) u.setColor(d.k, QStringLiteral(#k));
+    ALX_COLOR_KEYS(ALX_TO_DEFAULTS_COLOR)
+#undef ALX_TO_DEFAULTS_COLOR
+    if (d.gAttributeDic.NSFont)
+        u.setFont(*d.gAttributeDic.NSFont, QStringLiteral("gAttributeDic"));
+    else
+        u.removeObjectForKey(QStringLiteral("gAttributeDic"));
+    u.setString(codonTablesToText(d.gCodonTableArray), QStringLiteral("gCodonTableArray"));
+    u.synchronize();
+}
+
+bool MyDocument::writeToURL(const QString& path, QString* error) {
+    copySettingsToDefaults();
+    QSaveFile file(path);
+    QString why;
+    // The buffer is flushed and checked before the commit: a commit after a failed flush
+    // would put a cut-off file in place of the old one.
+    const bool written = file.open(QIODevice::WriteOnly) && writeFactorDic(factorDic(), &file, &why) && file.flush() &&
+                         file.error() == QFileDevice::NoError && file.commit();
+    if (!written) {
+        if (error) *error = why.isEmpty() ? file.errorString() : why;
+        return false;
+    }
+    // Only a written file ends the history: a failed save keeps it, and the changed mark.
+    m_undo->clear();
+    setEdited(false);
+    Q_EMIT undoStateChanged();
+    return true;
+}
+
+bool MyDocument::revertToSaved(std::vector<Diagnostic>* alerts) {
+    // A derived native name has not been written yet: the imported file is read again.
+    const bool derived = m_nameDerived;
+    const QString name = m_fileName;
+    const QString path = derived ? m_MyFilePath : m_fileName;
+    if (path.isEmpty() || !readFromFile(path, typeForPath(path), alerts)) return false;
+    if (derived) {
+        m_fileName = name;
+        m_fileType = QStringLiteral("ALRX");
+        m_nameDerived = true;
+        Q_EMIT fileNameChanged(m_fileName);
+    }
+    m_undo->clear();
+    setEdited(false);
+    Q_EMIT factorDicReplaced();
+    Q_EMIT undoStateChanged();
+    return true;
+}
+
+void MyDocument::setFileName(const QString& path, const QString& type) {
+    m_fileName = path;
+    m_fileType = type;
+    m_nameDerived = false;
+    Q_EMIT fileNameChanged(m_fileName);
+}
+
+bool MyDocument::saveNeedsConfirmation() const {
+    return m_nameDerived && QFileInfo::exists(m_fileName);
+}
+
+void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* alerts) {
+    changeWillOccur();
+    FactorDic& d = factorDic();
+    for (const QString& path : paths) {
+        const QString ext = QFileInfo(path).suffix();
+        auto is = [&](std::initializer_list<const char*> names) {
+            for (const char* n : names)
+                if (ext == QLatin1String(n)) return true;
+            return false;
+        };
+        if (is({"alrx", "ALRX"})) {
+            QByteArray data;
+            if (!readWholeFile(path, &data)) {
+                note(alerts, QStringLiteral("cannotRead"), path);
+                continue;
+            }
+            const FactorDicReadResult r = unarchiveFactorDic(data);
+            if (!r.ok()) {
+                note(alerts, r.errorKey, path + QStringLiteral(": ") + r.error);
+                continue;
+            }
+            for (const Diagnostic& n : r.notes)
+                note(alerts, n.key, n.detail);
+            FactorDic inserted = r.dic;
+            if (r.missingKeys.contains(QStringLiteral("gSuperSeqArray")))
+                inserted.gSuperSeqArray = inserted.gSequenceArray;
+            Factors::addFactorDic(inserted, d);
+        } else if (is({"txt", "TEXT", "fas", "FAS"})) {
+            SequenceArray rows;
+            appendForeign(path, QStringLiteral("TEXT"), &rows, alerts);
+            d.gSequenceArray.insert(d.gSequenceArray.end(), rows.begin(), rows.end());
+        } else if (is({"aln", "ALN", "alcq", "ALCQ", "scf", "SCF", "ab1", "AB1"})) {
+            note(alerts, QStringLiteral("notYetReadable"), path);
+        }
+        // Any other extension is skipped.
+    }
+    _addSeqTogSuperSeqArray(d);
+    Q_EMIT factorDicReplaced();
+    changeHadOccur();
+}
+
+void MyDocument::windowDidBecomeKey() {
+    // Only imported documents are renamed; native ones keep their extension (alra, alro, alrp).
+    if (m_fileName.isEmpty() || m_fileType == QLatin1String("ALRX")) return;
+    const QFileInfo info(m_fileName);
+    m_fileName = info.dir().filePath(info.completeBaseName() + QStringLiteral(".alrx"));
+    m_fileType = QStringLiteral("ALRX");
+    m_nameDerived = true;
+    Q_EMIT fileNameChanged(m_fileName);
+}
+
+// ---- undo ----
+
+void MyDocument::setEdited(bool edited) {
+    if (m_edited == edited) return;
+    m_edited = edited;
+    Q_EMIT documentEditedChanged(edited);
+}
+
+void MyDocument::changeWillOccur() {
+    m_undo->changeWillOccur(factorDic());
+    setEdited(true);
+    Q_EMIT undoStateChanged();
+}
+
+void MyDocument::changeHadOccur() {
+    Q_EMIT changeOccurred();
+}
+
+bool MyDocument::myUndo() {
+    if (!m_undo->myUndo(factorDic())) return false;
+    Q_EMIT factorDicReplaced();
+    Q_EMIT undoStateChanged();
+    qInfo("setNeedsDisplay in myUndo");
+    return true;
+}
+
+bool MyDocument::myRedo() {
+    if (!m_undo->myRedo(factorDic())) return false;
+    Q_EMIT factorDicReplaced();
+    Q_EMIT undoStateChanged();
+    qInfo("setNeedsDisplay in myRedo");
+    return true;
+}
+
+qint64 MyDocument::gUndoCounter() const {
+    return m_undo->gUndoCounter();
+}
+qsizetype MyDocument::undoCount() const {
+    return m_undo->count();
 }

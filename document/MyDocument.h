@@ -1,16 +1,46 @@
 #pragma once
 
-#include "document/FactorDic.h"
+#include "analysis/BioFunctions.h"
+#include "document/DocumentArchive.h"
+#include "document/Factors.h"
 
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
+class SnapshotUndo;
 class UserDefaults;
 
-// The work of the alignment document that needs no window.
-class MyDocument {
+// What the menu enabling rules look at.
+struct MenuState {
+    qint64 shownRows = 0; // gSequenceArray
+    qint64 allRows = 0;   // gSuperSeqArray
+    qint64 bioProperty = 0;
+    qint64 undoCounter = -1;
+    qint64 undoCount = 0;
+    bool hasHits = false;          // gFindDicArrayF or gFindDicArrayR
+    qint64 selectionCount = 0;     // gSelectedDicArray
+    bool viewHasSelection = false; // the alignment view's selections
+    bool nameSelected = false;     // some shown row's name is selected
+    bool hasTraceRow = false;      // some shown row has trace data
+    bool sortboxVisible = false;
+    bool translationWindowVisible = false;
+    bool traceWindowVisible = false;
+};
+
+// The alignment document: its dictionary, file, undo and the work of its commands that
+// needs no window. The window (document/ui) shows it and routes the commands here.
+class MyDocument : public QObject, public BioFunctions::Document {
+    Q_OBJECT
 public:
+    // init: a new document's dictionary from the defaults.
+    explicit MyDocument(UserDefaults& defaults, QObject* parent = nullptr);
+    ~MyDocument() override;
+
     // Class initialisation: registers the fallback defaults and stores the built-in codon
     // tables when the defaults hold none.
     static void initialize(UserDefaults& defaults);
@@ -20,7 +50,89 @@ public:
     // same name, and are appended when the document has none of that name.
     static CodonTableArray _mixArrays(const CodonTableArray& defaultsTables,
                                       const std::optional<CodonTableArray>& documentTables);
-
     // Appends to gSuperSeqArray the shown rows it does not hold, from the last shown row to the first.
     static void _addSeqTogSuperSeqArray(FactorDic& dic);
+    // checkArray:contains:
+    static bool checkArray(const QStringList& array, const QString& string);
+
+    Factors& gFactors() { return m_factors; }
+    FactorDic& factorDic() { return m_factors.factorDic(); }
+    const FactorDic& factorDic() const { return m_factors.factorDic(); }
+    const std::shared_ptr<FactorDic>& sharedFactorDic() const { return m_factors.sharedFactorDic(); }
+    UserDefaults& defaults() { return m_defaults; }
+
+    // ---- files ----
+    // The document type of a path, by its extension in any case: "ALRX", "SCF", "ABIF",
+    // "clustalW", "ALCQ", "TEXT"; empty for files of no known type.
+    static QString typeForPath(const QString& path);
+    // The extension of a saved document by gBioProperty.
+    static QString extensionForBioProperty(qint64 bioProperty);
+    QString saveExtension() const { return extensionForBioProperty(factorDic().gBioProperty); }
+
+    QString fileName() const { return m_fileName; } // the file the document refers to; empty when new
+    QString fileType() const { return m_fileType; }
+    QString MyFilePath() const { return m_MyFilePath; }
+    QString displayName() const;
+
+    // readFromFile:ofType: Reads the file into the document. False (and the document as
+    // before) when nothing could be opened; the alerts to show are in *alerts either way.
+    bool readFromFile(const QString& path, const QString& type, std::vector<Diagnostic>* alerts);
+    // loadDataRepresentation:ofType:
+    bool loadDataRepresentation(const QByteArray& data, const QString& type, std::vector<Diagnostic>* alerts);
+
+    // writeToURL:ofType:error: The save: settings to the defaults, the archive written atomically,
+    // then the history emptied and the document marked unchanged. A failed write changes nothing.
+    bool writeToURL(const QString& path, QString* error);
+    // Copies the layout settings, colours, font and codon tables into the defaults.
+    void copySettingsToDefaults();
+    // Reads the document's file again; the history and the changed mark go.
+    bool revertToSaved(std::vector<Diagnostic>* alerts);
+    // After a Save As: the document refers to the written file.
+    void setFileName(const QString& path, const QString& type = QStringLiteral("ALRX"));
+    // Whether a plain save must ask before it replaces a file it did not write.
+    bool saveNeedsConfirmation() const;
+
+    // insertFileSheetDidEnd: appends the contents of files to the document as one undo step.
+    void insertFiles(const QStringList& paths, std::vector<Diagnostic>* alerts);
+
+    // windowDidBecomeKey: an imported document takes the name of a native document beside its file.
+    void windowDidBecomeKey();
+
+    // ---- undo ----
+    void changeWillOccur() override;
+    void changeHadOccur() override;
+    bool myUndo(); // false when nothing was restored
+    bool myRedo();
+    qint64 gUndoCounter() const;
+    qsizetype undoCount() const;
+    bool isDocumentEdited() const { return m_edited; }
+
+    // ---- menus ----
+    MenuState menuState() const;
+    static bool validateMenuItem(const QString& action, const MenuState& state);
+
+Q_SIGNALS:
+    // setFactorDicToClasses: the dictionary's contents were replaced (open, undo, redo, insert).
+    void factorDicReplaced();
+    void documentEditedChanged(bool edited);
+    void fileNameChanged(const QString& path);
+    void undoStateChanged();
+    // QDChangeFileNameNotification, after a foreign file was opened.
+    void changeFileName();
+    // changeHadOccur
+    void changeOccurred();
+
+private:
+    void setEdited(bool edited);
+    bool loadNative(const QByteArray& data, std::vector<Diagnostic>* alerts);
+    bool appendForeign(const QString& path, const QString& type, SequenceArray* rows, std::vector<Diagnostic>* alerts);
+
+    UserDefaults& m_defaults;
+    Factors m_factors;
+    std::unique_ptr<SnapshotUndo> m_undo;
+    QString m_MyFilePath;
+    QString m_fileName;
+    QString m_fileType;
+    bool m_edited = false;
+    bool m_nameDerived = false; // the file name was made from an imported file's, not yet written
 };

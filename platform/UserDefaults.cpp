@@ -25,13 +25,18 @@ UserDefaults& UserDefaults::standard() {
     return *slot;
 }
 
-void UserDefaults::setStandard(std::unique_ptr<UserDefaults> defaults) { standardSlot() = std::move(defaults); }
-
-void UserDefaults::registerDefaults(const QVariantMap& fallbacks) {
-    for (auto it = fallbacks.constBegin(); it != fallbacks.constEnd(); ++it) m_registered.insert(it.key(), it.value());
+void UserDefaults::setStandard(std::unique_ptr<UserDefaults> defaults) {
+    standardSlot() = std::move(defaults);
 }
 
-bool UserDefaults::hasStoredValue(const QString& key) const { return m_settings->contains(key); }
+void UserDefaults::registerDefaults(const QVariantMap& fallbacks) {
+    for (auto it = fallbacks.constBegin(); it != fallbacks.constEnd(); ++it)
+        m_registered.insert(it.key(), it.value());
+}
+
+bool UserDefaults::hasStoredValue(const QString& key) const {
+    return m_settings->contains(key);
+}
 
 QVariant UserDefaults::objectForKey(const QString& key) const {
     if (m_settings->contains(key)) return m_settings->value(key);
@@ -55,11 +60,13 @@ bool UserDefaults::boolForKey(const QString& key) const {
 }
 
 qint64 UserDefaults::integerForKey(const QString& key) const {
-    const QVariant v = objectForKey(key);
+    // Stored values come back as text: "75.5" reads 75 (truncated, never rounded).
+    const QString s = objectForKey(key).toString().trimmed().toLower();
+    if (s == QLatin1String("true") || s == QLatin1String("yes")) return 1;
     bool ok = false;
-    const qint64 i = v.toLongLong(&ok);
+    const qint64 i = s.toLongLong(&ok);
     if (ok) return i;
-    const double d = v.toDouble(&ok);
+    const double d = s.toDouble(&ok);
     return ok ? saturatingInt64(d) : 0;
 }
 
@@ -69,7 +76,9 @@ double UserDefaults::doubleForKey(const QString& key) const {
     return ok ? d : 0.0;
 }
 
-QString UserDefaults::stringForKey(const QString& key) const { return objectForKey(key).toString(); }
+QString UserDefaults::stringForKey(const QString& key) const {
+    return objectForKey(key).toString();
+}
 
 std::optional<Color> UserDefaults::colorForKey(const QString& key) const {
     Color c;
@@ -77,15 +86,25 @@ std::optional<Color> UserDefaults::colorForKey(const QString& key) const {
     return std::nullopt;
 }
 
-std::optional<Font> UserDefaults::fontForKey(const QString& key) const { return fontFromText(stringForKey(key)); }
+std::optional<Font> UserDefaults::fontForKey(const QString& key) const {
+    return fontFromText(stringForKey(key));
+}
 
-void UserDefaults::setObject(const QVariant& value, const QString& key) { m_settings->setValue(key, value); }
+void UserDefaults::setObject(const QVariant& value, const QString& key) {
+    m_settings->setValue(key, value);
+}
 
-void UserDefaults::removeObjectForKey(const QString& key) { m_settings->remove(key); }
+void UserDefaults::removeObjectForKey(const QString& key) {
+    m_settings->remove(key);
+}
 
-void UserDefaults::synchronize() { m_settings->sync(); }
+void UserDefaults::synchronize() {
+    m_settings->sync();
+}
 
-QString UserDefaults::fontText(const Font& f) { return f.name + QLatin1Char(' ') + QString::number(double(f.size)); }
+QString UserDefaults::fontText(const Font& f) {
+    return f.name + QLatin1Char(' ') + QString::number(double(f.size));
+}
 
 std::optional<Font> UserDefaults::fontFromText(const QString& text) {
     const QString t = text.trimmed();

@@ -1,0 +1,27 @@
+#include "platform/Messages.h"
+
+#include <QHash>
+
+namespace {
+const QHash<QString, QString>& texts() {
+    static const QHash<QString, QString> t = {
+        {QStringLiteral("startString"),
+         QStringLiteral("This document holds no sequence yet. Insert sequences or files, or open a document.")},
+        {QStringLiteral("badDocument"), QStringLiteral("This file could not be read as an Alignarix document.")},
+        {QStringLiteral("notDocument"), QStringLiteral("This file does not hold an Alignarix document.")},
+        {QStringLiteral("droppedRecords"),
+         QStringLiteral("Some selections, boxes or hits of this file belonged to no sequence and were left out.")},
+        {QStringLiteral("notYetReadable"), QStringLiteral("Files of this kind cannot be read yet.")},
+        {QStringLiteral("unknownFileType"), QStringLiteral("Alignarix does not know files of this kind.")},
+        {QStringLiteral("cannotRead"), QStringLiteral("The file could not be read.")},
+        {QStringLiteral("cannotSave"), QStringLiteral("The document could not be saved.")},
+        {QStringLiteral("nonResidues"), QStringLiteral("Characters that are no residues were left out.")},
+        {QStringLiteral("replaceExisting"), QStringLiteral("A file with this name already exists. Replace it?")},
+    };
+    return t;
+}
+} // namespace
+
+QString Messages::text(const QString& key) {
+    return texts().value(key, key);
+}
