@@ -1,8 +1,25 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
-// The system's alert: a modal panel titled "Alignarix" with the message and an "OK" button.
-void showAlert(QWidget* parent, const QString& message, const QString& title = QStringLiteral("Alignarix"));
+// The system's alert: a modal panel titled "Alignarix" with the message and its buttons
+// ("OK" unless others are given). Returns the index of the pressed button.
+struct AlertRequest {
+    QWidget* parent = nullptr;
+    QString title = QStringLiteral("Alignarix");
+    QString message;
+    QString detail;
+    QStringList buttons{QStringLiteral("OK")};
+    int defaultButton = 0;
+};
+int runAlert(const AlertRequest& request);
+int showAlert(QWidget* parent, const QString& message, const QString& detail = QString());
+
+// Tests answer alerts here instead of a modal panel; an empty function restores the panel.
+using AlertHook = std::function<int(const AlertRequest&)>;
+void setAlertHook(AlertHook hook);

@@ -1,0 +1,247 @@
+#include "app/DocumentController.h"
+
+#include "document/MyDocument.h"
+#include "document/ui/MyDocumentWindow.h"
+#include "platform/Messages.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+
+namespace {
+constexpr int kMaxRecent = 10;
+
+void showDiagnostics(QWidget* parent, const std::vector<Diagnostic>& alerts) {
+    for (const Diagnostic& d : alerts)
+        showAlert(parent, Messages::text(d.key), d.detail);
+}
+
+QString openFilter() {
+    return QObject::tr(
+        "Sequence files (*.alrx *.alra *.alro *.alrp *.scf *.ab1 *.aln *.alcq *.txt *.fas *.fasta *.fa);;"
+        "Alignarix documents (*.alrx *.alra *.alro *.alrp);;All files (*)");
+}
+} // namespace
+
+DocumentController::DocumentController(UserDefaults& defaults, QObject* parent)
+    : QObject(parent), m_defaults(defaults) {
+    m_openPanel = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getOpenFileNames(parent, tr("Open"), folder, openFilter());
+    };
+    m_savePanel = [](QWidget* parent, const QString& suggested, const QString& extension) {
+        const QString filter = tr("Alignarix document (*.%1)").arg(extension);
+        return QFileDialog::getSaveFileName(parent, tr("Save As"), suggested, filter);
+    };
+}
+
+DocumentController::~DocumentController() {
+    for (MyDocumentWindow* w : m_windows) {
+        w->setCloseGuard({});
+        delete w->document();
+        delete w;
+    }
+}
+
+void DocumentController::setPanels(OpenPanel open, SavePanel save) {
+    m_openPanel = std::move(open);
+    m_savePanel = std::move(save);
+}
+
+MyDocumentWindow* DocumentController::show(MyDocument* document) {
+    auto* window = new MyDocumentWindow(document);
+    document->setParent(nullptr);
+    window->setCloseGuard([this, window] { return canClose(window); });
+    connectFileCommands(window);
+    connect(window, &MyDocumentWindow::windowWillClose, this, [this](MyDocumentWindow* w) {
+        m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), w), m_windows.end());
+        w->document()->deleteLater();
+        w->deleteLater();
+        if (m_windows.empty()) Q_EMIT lastWindowClosed();
+    });
+    m_windows.push_back(window);
+    window->windowControllerDidLoadNib();
+    window->show();
+    return window;
+}
+
+MyDocumentWindow* DocumentController::newDocument() {
+    return show(new MyDocument(m_defaults));
+}
+
+MyDocumentWindow* DocumentController::openDocument(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (MyDocumentWindow* w : m_windows) {
+        if (!canonical.isEmpty() && QFileInfo(w->document()->MyFilePath()).canonicalFilePath() == canonical) {
+            w->raise();
+            w->activateWindow();
+            return w;
+        }
+    }
+    const QString type = MyDocument::typeForPath(path);
+    std::vector<Diagnostic> alerts;
+    if (type.isEmpty()) {
+        showAlert(nullptr, Messages::text(QStringLiteral("unknownFileType")), path);
+        return nullptr;
+    }
+    auto* document = new MyDocument(m_defaults);
+    const bool opened = document->readFromFile(path, type, &alerts);
+    showDiagnostics(nullptr, alerts);
+    if (!opened) {
+        delete document;
+        return nullptr;
+    }
+    addRecent(path);
+    return show(document);
+}
+
+std::vector<MyDocumentWindow*> DocumentController::openDocuments(const QStringList& paths) {
+    std::vector<MyDocumentWindow*> out;
+    for (const QString& p : paths)
+        out.push_back(openDocument(p));
+    return out;
+}
+
+bool DocumentController::writeTo(MyDocumentWindow* window, const QString& path) {
+    QString error;
+    if (!window->document()->writeToURL(path, &error)) {
+        showAlert(window, Messages::text(QStringLiteral("cannotSave")), error);
+        return false;
+    }
+    return true;
+}
+
+bool DocumentController::saveDocument(MyDocumentWindow* window) {
+    MyDocument* doc = window->document();
+    if (doc->fileName().isEmpty()) return saveDocumentAs(window);
+    if (doc->saveNeedsConfirmation()) {
+        // The imported file's native name is taken by a file this document did not write.
+        AlertRequest r;
+        r.parent = window;
+        r.message = Messages::text(QStringLiteral("replaceExisting"));
+        r.detail = doc->fileName();
+        r.buttons = QStringList{tr("Save As..."), tr("Replace"), tr("Cancel")};
+        const int answer = runAlert(r);
+        if (answer == 0) return saveDocumentAs(window);
+        if (answer != 1) return false;
+    }
+    if (!writeTo(window, doc->fileName())) return false;
+    doc->setFileName(doc->fileName());
+    addRecent(doc->fileName());
+    return true;
+}
+
+bool DocumentController::saveDocumentAs(MyDocumentWindow* window) {
+    MyDocument* doc = window->document();
+    const QString extension = doc->saveExtension();
+    QString folder = QFileInfo(doc->fileName().isEmpty() ? doc->MyFilePath() : doc->fileName()).absolutePath();
+    if (doc->fileName().isEmpty() && doc->MyFilePath().isEmpty()) folder = QDir::homePath();
+    const QString suggested =
+        QDir(folder).filePath(QFileInfo(doc->displayName()).completeBaseName() + QLatin1Char('.') + extension);
+    QString path = m_savePanel(window, suggested, extension);
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0) path += QLatin1Char('.') + extension;
+    if (!writeTo(window, path)) return false;
+    doc->setFileName(path);
+    addRecent(path);
+    return true;
+}
+
+bool DocumentController::revertDocumentToSaved(MyDocumentWindow* window) {
+    MyDocument* doc = window->document();
+    AlertRequest r;
+    r.parent = window;
+    r.message = tr("Do you want to revert to the most recently saved version of \"%1\"?").arg(doc->displayName());
+    r.detail = tr("Your current changes will be lost.");
+    r.buttons = QStringList{tr("Revert"), tr("Cancel")};
+    if (runAlert(r) != 0) return false;
+    std::vector<Diagnostic> alerts;
+    const bool ok = doc->revertToSaved(&alerts);
+    showDiagnostics(window, alerts);
+    return ok;
+}
+
+void DocumentController::insertFile(MyDocumentWindow* window) {
+    MyDocument* doc = window->document();
+    const QFileInfo source(doc->MyFilePath());
+    const QString folder = source.isAbsolute() ? source.absolutePath() : QString();
+    const QStringList paths = m_openPanel(window, folder);
+    if (paths.isEmpty()) return;
+    std::vector<Diagnostic> alerts;
+    doc->insertFiles(paths, &alerts);
+    showDiagnostics(window, alerts);
+}
+
+bool DocumentController::canClose(MyDocumentWindow* window) {
+    MyDocument* doc = window->document();
+    if (!doc->isDocumentEdited()) return true;
+    AlertRequest r;
+    r.parent = window;
+    r.message = tr("Do you want to save the changes made to the document \"%1\"?").arg(doc->displayName());
+    r.detail = tr("Your changes will be lost if you don't save them.");
+    r.buttons = QStringList{tr("Save"), tr("Don't Save"), tr("Cancel")};
+    switch (runAlert(r)) {
+    case 0:
+        return saveDocument(window);
+    case 1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DocumentController::closeAll() {
+    const std::vector<MyDocumentWindow*> windows = m_windows;
+    for (MyDocumentWindow* w : windows)
+        if (!w->close()) return false;
+    return true;
+}
+
+QStringList DocumentController::recentDocuments() const {
+    return QSettings().value(QStringLiteral("RecentDocuments")).toStringList();
+}
+
+void DocumentController::addRecent(const QString& path) {
+    QStringList list = recentDocuments();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    list.removeAll(absolute);
+    list.prepend(absolute);
+    while (list.size() > kMaxRecent)
+        list.removeLast();
+    QSettings().setValue(QStringLiteral("RecentDocuments"), list);
+}
+
+void DocumentController::fillRecentMenu(MyDocumentWindow* window) {
+    QMenu* menu = window->recentMenu();
+    menu->clear();
+    for (const QString& path : recentDocuments()) {
+        QAction* a = menu->addAction(QFileInfo(path).fileName());
+        a->setToolTip(path);
+        connect(a, &QAction::triggered, this, [this, path] { openDocument(path); });
+    }
+    if (!menu->isEmpty()) menu->addSeparator();
+    QAction* clear = menu->addAction(tr("Clear Menu"));
+    clear->setEnabled(!recentDocuments().isEmpty());
+    connect(clear, &QAction::triggered, this, [] { QSettings().remove(QStringLiteral("RecentDocuments")); });
+}
+
+void DocumentController::connectFileCommands(MyDocumentWindow* window) {
+    auto on = [&](const char* name, std::function<void()> f) {
+        connect(window->action(QLatin1String(name)), &QAction::triggered, this, std::move(f));
+    };
+    on("newDocument:", [this] { newDocument(); });
+    on("openDocument:", [this, window] { openDocuments(m_openPanel(window, QString())); });
+    on("saveDocument:", [this, window] { saveDocument(window); });
+    on("saveDocumentAs:", [this, window] { saveDocumentAs(window); });
+    on("revertDocumentToSaved:", [this, window] { revertDocumentToSaved(window); });
+    on("insertFile:", [this, window] { insertFile(window); });
+    on("terminate:", [this] {
+        if (closeAll()) QApplication::quit();
+    });
+    connect(window->recentMenu(), &QMenu::aboutToShow, this, [this, window] { fillRecentMenu(window); });
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class MyDocumentWindow;
+class QWidget;
+class UserDefaults;
+
+// The application's documents: new, open, save, revert, close and quit, one window each.
+class DocumentController : public QObject {
+    Q_OBJECT
+public:
+    explicit DocumentController(UserDefaults& defaults, QObject* parent = nullptr);
+    ~DocumentController() override;
+
+    MyDocumentWindow* newDocument();
+    // Opens each file in its own window (or raises the window that has it); null for a file that could not be opened.
+    std::vector<MyDocumentWindow*> openDocuments(const QStringList& paths);
+    MyDocumentWindow* openDocument(const QString& path);
+    bool saveDocument(MyDocumentWindow* window);
+    bool saveDocumentAs(MyDocumentWindow* window);
+    bool revertDocumentToSaved(MyDocumentWindow* window);
+    void insertFile(MyDocumentWindow* window);
+    // Closes every window, asking for unsaved changes; false when the user cancelled.
+    bool closeAll();
+
+    const std::vector<MyDocumentWindow*>& windows() const { return m_windows; }
+    QStringList recentDocuments() const;
+
+    // The file panels; tests answer them without a dialog.
+    using OpenPanel = std::function<QStringList(QWidget* parent, const QString& folder)>;
+    using SavePanel = std::function<QString(QWidget* parent, const QString& suggestedPath, const QString& extension)>;
+    void setPanels(OpenPanel open, SavePanel save);
+
+Q_SIGNALS:
+    void lastWindowClosed();
+
+private:
+    MyDocumentWindow* show(class MyDocument* document);
+    bool canClose(MyDocumentWindow* window);
+    bool writeTo(MyDocumentWindow* window, const QString& path);
+    void addRecent(const QString& path);
+    void fillRecentMenu(MyDocumentWindow* window);
+    void connectFileCommands(MyDocumentWindow* window);
+
+    UserDefaults& m_defaults;
+    std::vector<MyDocumentWindow*> m_windows;
+    OpenPanel m_openPanel;
+    SavePanel m_savePanel;
+};

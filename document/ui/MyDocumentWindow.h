@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class BioFunctions;
+class MyDocument;
+class QAbstractScrollArea;
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+// Who shows a status text: the alignment view writes to the alignment window's field,
+// the translation view (its subclass) to the translation window's.
+enum class StatusSender { AlignmentView, TranslationView };
+
+// The document window "MyDocument": the alignment area, its controls and the menus.
+// Commands are QActions named by the document's action names ("alignment:", ...).
+class MyDocumentWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MyDocumentWindow(MyDocument* document, QWidget* parent = nullptr);
+    ~MyDocumentWindow() override;
+
+    MyDocument* document() const { return m_document; }
+    BioFunctions* bioFunctions() const { return m_bioFunctions.get(); }
+    QAction* action(const QString& name) const { return m_actions.value(name); }
+    QMenu* recentMenu() const { return m_recentMenu; }
+
+    // windowControllerDidLoadNib: the wiring, once, before the window is shown.
+    void windowControllerDidLoadNib();
+    // setFactorDicToClasses: hands the dictionary to the views and helpers.
+    void setFactorDicToClasses();
+
+    void setNumAndName(const QString& text, StatusSender sender);
+    void setMyProgressBar(double fraction);
+    void setMyLeftButton(bool enabled);
+    void setMyRightButton(bool enabled);
+    void setMySearchButton(bool enabled);
+    void setMyDeleteAllBOXs(bool enabled);
+    // modeChange: with a sender switches the mode; without one only sets the controls.
+    void modeChange(bool fromSender);
+    void _setButtonsWithMode(qint64 mode);
+    // setProperty: the sequence-type menu's check mark, and with an item its type.
+    void setProperty(int tag, bool fromSender);
+
+    // Enables every command by the document's rules.
+    void validateMenuItems();
+
+    // What decides whether the window may close (the unsaved-changes prompt); yes when unset.
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+
+    // For the alignment view once it exists, and for tests.
+    QTimer* gCursorTimer() const { return m_cursorTimer; }
+    int cursorTicks() const { return m_cursorTicks; }
+    QLabel* seqText() const { return m_seqText; }
+    QLabel* seqTextAminoView() const { return m_seqTextAminoView; }
+    QProgressBar* myProgress() const { return m_progress; }
+    QPushButton* leftButton() const { return m_leftButton; }
+    QPushButton* rightButton() const { return m_rightButton; }
+    QPushButton* searchButton() const { return m_searchButton; }
+    QPushButton* deleteAllBOXsButton() const { return m_deleteAllBOXsButton; }
+    QToolButton* modeChangeButton() const { return m_modeChangeButton; }
+    QWidget* boxOfTexts() const { return m_boxOfTexts; }
+    QWidget* boxControls() const { return m_boxControls; }
+    QComboBox* palindromePopUp() const { return m_palindromePopUp; }
+
+Q_SIGNALS:
+    void windowWillClose(MyDocumentWindow* window);
+    void windowDidBecomeKey(MyDocumentWindow* window);
+    void scrolled();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    QAction* addCommand(QMenu* menu, const QString& title, const QString& name, const QKeySequence& shortcut = {});
+    void cursorTimer();
+    void updateTitle();
+    void saveGeometrySetting();
+    void restoreGeometrySetting();
+
+    MyDocument* m_document;
+    std::unique_ptr<BioFunctions> m_bioFunctions;
+    QHash<QString, QAction*> m_actions;
+    QMenu* m_recentMenu = nullptr;
+    QActionGroup* m_typeGroup = nullptr;
+    QAbstractScrollArea* m_alignmentScroll = nullptr;
+    QLabel* m_seqText = nullptr;
+    QLabel* m_seqTextAminoView = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_leftButton = nullptr;
+    QPushButton* m_rightButton = nullptr;
+    QPushButton* m_searchButton = nullptr;
+    QPushButton* m_deleteAllBOXsButton = nullptr;
+    QPushButton* m_boxDisplayButton = nullptr;
+    QToolButton* m_modeChangeButton = nullptr;
+    QWidget* m_boxOfTexts = nullptr;
+    QWidget* m_boxControls = nullptr;
+    QLineEdit* m_moveText = nullptr;
+    QComboBox* m_searchMatrix = nullptr;
+    QComboBox* m_palindromePopUp = nullptr;
+    QComboBox* m_boxSelectPopUp = nullptr;
+    QTimer* m_cursorTimer = nullptr;
+    int m_cursorTicks = 0;
+    bool m_wired = false;
+    bool m_closed = false;
+    std::function<bool()> m_closeGuard;
+};

@@ -1,0 +1,176 @@
+// The document window: start-up alert, cursor timer, menu enabling, mode controls, closing.
+#include "app/DocumentController.h"
+#include "document/MyDocument.h"
+#include "document/ui/MyDocumentWindow.h"
+#include "platform/Messages.h"
+#include "platform/ui/Alert.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocumentWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MyDocument::initialize(*defaults);
+        setAlertHook([this](const AlertRequest& r) {
+            alerts << r.message;
+            return answer;
+        });
+        controller = std::make_unique<DocumentController>(*defaults);
+        controller->setPanels([this](QWidget*, const QString&) { return openAnswer; },
+                              [this](QWidget*, const QString&, const QString&) { return saveAnswer; });
+    }
+    void TearDown() override {
+        controller.reset();
+        setAlertHook({});
+    }
+    QString writeFasta(const QString& name, const QByteArray& text) {
+        const QString p = dir.filePath(name);
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return p;
+    }
+    bool enabled(MyDocumentWindow* w, const char* name) {
+        w->validateMenuItems();
+        return w->action(QLatin1String(name))->isEnabled();
+    }
+
+    alxtest::PrivateDefaults defaults;
+    QTemporaryDir dir;
+    std::unique_ptr<DocumentController> controller;
+    QStringList alerts;
+    int answer = 0;
+    QStringList openAnswer;
+    QString saveAnswer;
+};
+
+} // namespace
+
+TEST_F(DocumentWindow, StartAlertOnlyForAnEmptyDocument) {
+    MyDocumentWindow* empty = controller->newDocument();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(empty));
+    EXPECT_EQ(alerts, QStringList{Messages::text(QStringLiteral("startString"))});
+    alerts.clear();
+    MyDocumentWindow* full = controller->openDocument(writeFasta(QStringLiteral("a.fas"), ">a\nACGT\n>b\nACGA\n"));
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(controller->windows().size(), 2u);
+}
+
+TEST_F(DocumentWindow, ClosingStopsTheCursorTimer) {
+    MyDocumentWindow* w = controller->openDocument(writeFasta(QStringLiteral("a.fas"), ">a\nACGT\n"));
+    ASSERT_TRUE(w);
+    QTimer* timer = w->gCursorTimer();
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 500);
+    QTRY_VERIFY_WITH_TIMEOUT(w->cursorTicks() >= 1, 2000);
+    QPointer<MyDocumentWindow> alive(w);
+    const int ticks = w->cursorTicks();
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(w->cursorTicks(), ticks);
+    QTRY_VERIFY(alive.isNull()); // the window and its document go once closed
+    EXPECT_TRUE(controller->windows().empty());
+}
+
+TEST_F(DocumentWindow, MenuEnablingFollowsTheDocument) {
+    MyDocumentWindow* w = controller->openDocument(writeFasta(QStringLiteral("one.fas"), ">a\nACGT\n"));
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(enabled(w, "alignment:"));
+    EXPECT_TRUE(enabled(w, "dotBlot:"));
+    EXPECT_TRUE(enabled(w, "schemeView:"));
+    EXPECT_FALSE(enabled(w, "myUndo:"));
+    EXPECT_FALSE(enabled(w, "myRedo:"));
+
+    // The sequence-type menu switches the document to amino acids, as one undo step.
+    QAction* amino = nullptr;
+    for (QAction* a : w->findChildren<QAction*>())
+        if (a->objectName() == QLatin1String("setProperty:") && a->data().toInt() == 1) amino = a;
+    ASSERT_TRUE(amino);
+    amino->trigger();
+    EXPECT_TRUE(amino->isChecked());
+    EXPECT_EQ(w->document()->factorDic().gBioProperty, 1);
+    EXPECT_FALSE(enabled(w, "ORF:"));
+    EXPECT_FALSE(enabled(w, "revAndComp:"));
+    EXPECT_TRUE(enabled(w, "myUndo:"));
+    EXPECT_TRUE(w->isWindowModified());
+
+    w->action(QStringLiteral("myUndo:"))->trigger();
+    EXPECT_EQ(w->document()->factorDic().gBioProperty, 0);
+    EXPECT_TRUE(enabled(w, "myRedo:"));
+    EXPECT_FALSE(enabled(w, "myUndo:"));
+    w->action(QStringLiteral("myRedo:"))->trigger();
+    EXPECT_EQ(w->document()->factorDic().gBioProperty, 1);
+}
+
+TEST_F(DocumentWindow, ModeSwitchShowsItsControls) {
+    MyDocumentWindow* w = controller->openDocument(writeFasta(QStringLiteral("one.fas"), ">a\nMKV\n"));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->boxOfTexts()->isVisible());
+    EXPECT_FALSE(w->boxControls()->isVisible());
+    EXPECT_FALSE(w->leftButton()->isEnabled()) << "slide buttons start disabled";
+    w->document()->factorDic().gBioProperty = 1;
+    QTest::mouseClick(w->modeChangeButton(), Qt::LeftButton);
+    EXPECT_EQ(w->document()->factorDic().gTheMode, 1);
+    EXPECT_FALSE(w->boxOfTexts()->isVisible());
+    EXPECT_TRUE(w->boxControls()->isVisible());
+    EXPECT_EQ(w->modeChangeButton()->text(), QStringLiteral("B"));
+    EXPECT_EQ(w->palindromePopUp()->currentData().toInt(), 100);
+    EXPECT_FALSE(enabled(w, "myUndo:")) << "a mode switch is no undo step";
+    QTest::mouseClick(w->modeChangeButton(), Qt::LeftButton);
+    EXPECT_TRUE(w->boxOfTexts()->isVisible());
+}
+
+TEST_F(DocumentWindow, StatusTextGoesToItsField) {
+    MyDocumentWindow* w = controller->openDocument(writeFasta(QStringLiteral("one.fas"), ">a\nACGT\n"));
+    ASSERT_TRUE(w);
+    w->setNumAndName(QStringLiteral("a 3"), StatusSender::AlignmentView);
+    w->setNumAndName(QStringLiteral("aa 1"), StatusSender::TranslationView);
+    EXPECT_EQ(w->seqText()->text(), QStringLiteral("a 3"));
+    EXPECT_EQ(w->seqTextAminoView()->text(), QStringLiteral("aa 1"));
+}
+
+TEST_F(DocumentWindow, UnsavedChangesAreAskedFor) {
+    MyDocumentWindow* w = controller->openDocument(writeFasta(QStringLiteral("one.fas"), ">a\nACGT\n"));
+    ASSERT_TRUE(w);
+    w->setProperty(3, true); // a change
+    answer = 2;              // Cancel
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(controller->windows().size(), 1u);
+    ASSERT_EQ(alerts.size(), 1);
+
+    answer = 0; // Save: the imported document is saved under its native name
+    w->document()->windowDidBecomeKey();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("one.alrx"))));
+}
+
+TEST_F(DocumentWindow, SaveAsTakesTheExtensionOfTheSequenceType) {
+    MyDocumentWindow* w = controller->newDocument();
+    w->document()->factorDic().gBioProperty = 1;
+    saveAnswer = dir.filePath(QStringLiteral("protein"));
+    ASSERT_TRUE(controller->saveDocumentAs(w));
+    EXPECT_EQ(w->document()->fileName(), dir.filePath(QStringLiteral("protein.alra")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("protein.alra"))));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("protein.alra[*]"));
+}
+
+TEST_F(DocumentWindow, UnreadableFilesOpenNoWindow) {
+    EXPECT_EQ(controller->openDocument(writeFasta(QStringLiteral("bad.alrx"), "not an archive")), nullptr);
+    EXPECT_EQ(alerts, QStringList{Messages::text(QStringLiteral("badDocument"))});
+    EXPECT_EQ(controller->openDocument(writeFasta(QStringLiteral("x.doc"), "?")), nullptr);
+    EXPECT_TRUE(controller->windows().empty());
+}
