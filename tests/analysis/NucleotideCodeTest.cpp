@@ -143,20 +143,6 @@ QByteArray randomIupac(std::mt19937& rng, int length) {
     return s.left(length);
 }
 
-// Sequences of a FASTA text, by name.
-std::map<QByteArray, QByteArray> readFasta(const QByteArray& text) {
-    std::map<QByteArray, QByteArray> out;
-    QByteArray name;
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.startsWith('>')) {
-            name = line.mid(1).split(' ').first().trimmed();
-            out[name];
-        } else if (!name.isEmpty()) {
-            out[name] += line.trimmed();
-        }
-    }
-    return out;
-}
 
 // revseq keeps case and gaps; it reads "." as a gap and "?" and "X" as N, and refuses "I" and "*", where we
 // answer "?" (and N for I). Those characters are left out here; the table test above covers our answers.
@@ -176,7 +162,7 @@ TEST(NucleotideCode, ReverseComplementMatchesRevseq) {
     const QByteArray out = alxtest::runProgram(
         revseq, {"-sequence", "fasta::stdin", "-outseq", "stdout", "-osformat", "fasta", "-auto"}, fasta, &ok);
     ASSERT_TRUE(ok) << "revseq failed";
-    const auto reversed = readFasta(out);
+    const auto reversed = alxtest::fastaByName(out);
     ASSERT_EQ(reversed.size(), sequences.size());
     for (size_t i = 0; i < sequences.size(); ++i) {
         const auto it = reversed.find("s" + QByteArray::number(int(i)));

@@ -21,19 +21,6 @@ BioFunctions& handOver(BioFunctions& bio, std::shared_ptr<FactorDic> dic) {
     return bio;
 }
 
-std::map<QByteArray, QByteArray> readFasta(const QByteArray& text) {
-    std::map<QByteArray, QByteArray> out;
-    QByteArray name;
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.startsWith('>')) {
-            name = line.mid(1).split(' ').first().trimmed();
-            out[name];
-        } else if (!name.isEmpty()) {
-            out[name] += line.trimmed();
-        }
-    }
-    return out;
-}
 
 QByteArray questionAsX(QByteArray s) {
     return s.replace('?', 'X');
@@ -190,7 +177,7 @@ TEST_P(TranseqTest, SixFramesMatchTranseq) {
                              "-alternative", "-table", QString::number(embossTable), "-auto"},
                             fasta, &ok);
     ASSERT_TRUE(ok) << "transeq failed";
-    const auto proteins = readFasta(out);
+    const auto proteins = alxtest::fastaByName(out);
 
     BioFunctions bio;
     handOver(bio, dictionaryWith(builtInCodonTables(), embossTable == 0 ? 0 : 1));
@@ -235,7 +222,7 @@ TEST_P(TranseqTest, DegenerateCodonsMatchTheirExpansions) {
                                                 "-table", QString::number(embossTable), "-auto"},
                                                ">all\n" + all + "\n", &ok);
     ASSERT_TRUE(ok) << "transeq failed";
-    const QByteArray theirs = readFasta(out)["all_1"];
+    const QByteArray theirs = alxtest::fastaByName(out)["all_1"];
     ASSERT_EQ(theirs.size(), all.size() / 3);
 
     std::map<QByteArray, char> plain;
@@ -288,7 +275,7 @@ TEST(BackTranslation, MatchesBacktranambig) {
             {"-sequence", "fasta::stdin", "-outfile", "stdout", "-table", QString::number(embossTable), "-auto"},
             ">p\n" + protein + "\n", &ok);
         ASSERT_TRUE(ok) << "backtranambig failed";
-        const QByteArray theirs = readFasta(out)["p"];
+        const QByteArray theirs = alxtest::fastaByName(out)["p"];
         ASSERT_EQ(theirs.size(), 3 * protein.size());
 
         BioFunctions bio;

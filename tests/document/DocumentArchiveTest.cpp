@@ -2,6 +2,8 @@
 #include "document/DocumentArchive.h"
 #include "platform/archive/Encoder.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace arc;
@@ -36,13 +38,6 @@ void addTrace(Sequence& s, qint64 samples, SeqPos firstPeak) {
     s.setPosition(SharedArray<SeqPos>(pos));
 }
 
-template <typename R> std::shared_ptr<R> record(const SequencePtr& s, qint64 c1, qint64 c2) {
-    auto r = std::make_shared<R>();
-    r->Sequence = s;
-    r->charNo = c1;
-    r->charNo2 = c2;
-    return r;
-}
 
 // A dictionary with a value of every kind, shared rows, traces and keys the model does not know.
 FactorDic fullDictionary() {
@@ -57,10 +52,10 @@ FactorDic fullDictionary() {
     d.gSequenceArray = {trace, plain};
     d.gSuperSeqArray = {trace, hidden, plain};
 
-    auto sel = record<SelectionDic>(trace, 4, 9);
+    auto sel = alxtest::record<SelectionDic>(trace, 4, 9);
     sel->extras.emplace_back(QStringLiteral("note"), Number::ofInt(5));
-    d.gSelectedDicArray = {sel, record<SelectionDic>(plain, 0, 0)};
-    auto box = record<BoxDic>(trace, 5, 8);
+    d.gSelectedDicArray = {sel, alxtest::record<SelectionDic>(plain, 0, 0)};
+    auto box = alxtest::record<BoxDic>(trace, 5, 8);
     box->Comment = QStringLiteral("primer site");
     box->Property = 1;
     box->BoxColor = Color::rgb(0.2f, 0.4f, 0.6f, 0.8f);
@@ -69,18 +64,18 @@ FactorDic fullDictionary() {
     box->mapDisplay = true;
     box->arrowForward = false;
     box->arrowBackward = true;
-    d.gBoxArray = {box, record<BoxDic>(plain, 1, 2)};
-    auto hit = record<FindDic>(plain, 1, 3);
+    d.gBoxArray = {box, alxtest::record<BoxDic>(plain, 1, 2)};
+    auto hit = alxtest::record<FindDic>(plain, 1, 3);
     hit->Identity = QStringLiteral("1.00 (3/3)");
     hit->Comment = QStringLiteral("item");
     hit->Contents = QStringLiteral("MKV");
     hit->direction = QStringLiteral("5'->3'");
     d.gFindDicArrayF = {hit};
-    d.gFindDicArrayR = {record<FindDic>(trace, 6, 7)};
-    d.gDeltaBoxArray = {record<BoxDic>(hidden, 2, 4)};
-    d.gDeltaSelectedDicArray = {record<SelectionDic>(hidden, 2, 2)};
-    d.gDeltaFindDicArrayF = {record<FindDic>(hidden, 3, 5)};
-    d.gDeltaFindDicArrayR = {record<FindDic>(hidden, 1, 1)};
+    d.gFindDicArrayR = {alxtest::record<FindDic>(trace, 6, 7)};
+    d.gDeltaBoxArray = {alxtest::record<BoxDic>(hidden, 2, 4)};
+    d.gDeltaSelectedDicArray = {alxtest::record<SelectionDic>(hidden, 2, 2)};
+    d.gDeltaFindDicArrayF = {alxtest::record<FindDic>(hidden, 3, 5)};
+    d.gDeltaFindDicArrayR = {alxtest::record<FindDic>(hidden, 1, 1)};
 
     CodonTableDic mine = CodonTableDic::universal();
     mine.Name = QStringLiteral("Mine");
@@ -268,8 +263,8 @@ TEST(DocumentArchive, RecordsOfRowsNotInTheFileAreDropped) {
     auto stray = std::make_shared<Sequence>(); // held by a record only
     d.gSequenceArray = {shown};
     d.gSuperSeqArray = {shown};
-    d.gBoxArray = {record<BoxDic>(shown, 1, 2), record<BoxDic>(stray, 1, 2)};
-    d.gDeltaSelectedDicArray = {record<SelectionDic>(stray, 0, 0)};
+    d.gBoxArray = {alxtest::record<BoxDic>(shown, 1, 2), alxtest::record<BoxDic>(stray, 1, 2)};
+    d.gDeltaSelectedDicArray = {alxtest::record<SelectionDic>(stray, 0, 0)};
     d.gFindDicArrayF = {std::make_shared<FindDic>()}; // no row at all
     const FactorDicReadResult r = roundTrip(d);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();

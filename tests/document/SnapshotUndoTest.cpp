@@ -1,5 +1,7 @@
 #include "document/SnapshotUndo.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,13 +35,6 @@ SequencePtr makeRow(const char* name, const QByteArray& residues, int samples = 
     return s;
 }
 
-template <typename R> std::shared_ptr<R> record(const SequencePtr& row, qint64 from, qint64 to) {
-    auto r = std::make_shared<R>();
-    r->Sequence = row;
-    r->charNo = from;
-    r->charNo2 = to;
-    return r;
-}
 
 // Three shown rows (the second a trace read), one hidden row, and records of every kind.
 FactorDic smallDocument() {
@@ -48,14 +43,14 @@ FactorDic smallDocument() {
     auto hidden = makeRow("h", "GGGCCC");
     d.gSequenceArray = {a, b, c};
     d.gSuperSeqArray = {a, b, c, hidden};
-    auto box = record<BoxDic>(a, 2, 4);
+    auto box = alxtest::record<BoxDic>(a, 2, 4);
     box->Comment = QStringLiteral("Comment");
     d.gBoxArray = {box};
-    d.gSelectedDicArray = {record<SelectionDic>(b, 1, 3), record<SelectionDic>(c, 0, 0)};
-    auto hit = record<FindDic>(c, 2, 5);
+    d.gSelectedDicArray = {alxtest::record<SelectionDic>(b, 1, 3), alxtest::record<SelectionDic>(c, 0, 0)};
+    auto hit = alxtest::record<FindDic>(c, 2, 5);
     hit->Identity = QStringLiteral("1.00 (4/4)");
     d.gFindDicArrayF = {hit};
-    d.gDeltaBoxArray = {record<BoxDic>(hidden, 1, 2)};
+    d.gDeltaBoxArray = {alxtest::record<BoxDic>(hidden, 1, 2)};
     return d;
 }
 
@@ -130,7 +125,7 @@ const std::vector<std::function<void(FactorDic&)>>& changes() {
         [](FactorDic& d) { d.gBoxArray[0]->Comment = QStringLiteral("promoter"); },
         [](FactorDic& d) { d.gCharPerLine += 10; },
         [](FactorDic& d) { d.gSequenceArray[1]->gSequenceName() += QStringLiteral("-rev"); },
-        [](FactorDic& d) { d.gFindDicArrayR.push_back(record<FindDic>(d.gSequenceArray[2], 1, 2)); },
+        [](FactorDic& d) { d.gFindDicArrayR.push_back(alxtest::record<FindDic>(d.gSequenceArray[2], 1, 2)); },
         [](FactorDic& d) { d.gSequenceArray[1]->A().detach()[5] = -7; },
         [](FactorDic& d) { d.gSequenceArray[2]->deleteCharactersInRange(0, 2); },
     };
@@ -389,7 +384,7 @@ TEST(SnapshotUndo, UndoPassesSnapshotsEqualToTheLiveState) {
     changes()[0](live);
     const FactorDic x0 = deepCopy(live);
     undo.changeWillOccur(live); // a double-click selects a block
-    live.gSelectedDicArray.push_back(record<SelectionDic>(live.gSequenceArray[0], 2, 5));
+    live.gSelectedDicArray.push_back(alxtest::record<SelectionDic>(live.gSequenceArray[0], 2, 5));
     const FactorDic x1 = deepCopy(live);
     undo.changeWillOccur(live);
     changes()[2](live);
@@ -468,13 +463,13 @@ TEST(SnapshotUndo, RandomHistoryFollowsTheStates) {
         [&](FactorDic& d) { d.gCodonTableArray[0].Count[pick(64)] += 1; },
         [&](FactorDic& d) { d.gRootDic = arc::String::make(QStringLiteral("root%1").arg(pick(3))); },
         [&](FactorDic& d) { // draw a box
-            if (auto s = anyRow(d)) d.gBoxArray.push_back(record<BoxDic>(s, qint64(pick(5)), qint64(5 + pick(5))));
+            if (auto s = anyRow(d)) d.gBoxArray.push_back(alxtest::record<BoxDic>(s, qint64(pick(5)), qint64(5 + pick(5))));
         },
         [&](FactorDic& d) {
-            if (auto s = anyRow(d)) d.gSelectedDicArray.push_back(record<SelectionDic>(s, 1, qint64(pick(6))));
+            if (auto s = anyRow(d)) d.gSelectedDicArray.push_back(alxtest::record<SelectionDic>(s, 1, qint64(pick(6))));
         },
         [&](FactorDic& d) {
-            if (auto s = anyRow(d)) d.gFindDicArrayR.push_back(record<FindDic>(s, 2, 3));
+            if (auto s = anyRow(d)) d.gFindDicArrayR.push_back(alxtest::record<FindDic>(s, 2, 3));
         },
         [&](FactorDic& d) { // edit a box
             if (!d.gBoxArray.empty()) {

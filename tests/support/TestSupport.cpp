@@ -18,9 +18,13 @@ QByteArray hex(const char* text) {
     return QByteArray::fromHex(clean);
 }
 
-QString toHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
+QString toHex(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toHex(' '));
+}
 
-QString findProgram(const QString& name) { return QStandardPaths::findExecutable(name); }
+QString findProgram(const QString& name) {
+    return QStandardPaths::findExecutable(name);
+}
 
 QByteArray runProgram(const QString& program, const QStringList& args, const QByteArray& input, bool* ok) {
     QProcess p;
@@ -33,6 +37,22 @@ QByteArray runProgram(const QString& program, const QStringList& args, const QBy
     return p.readAllStandardOutput();
 }
 
-QString dataPath(const QString& name) { return QStringLiteral(ALX_TEST_DATA_DIR "/") + name; }
+std::map<QByteArray, QByteArray> fastaByName(const QByteArray& text) {
+    std::map<QByteArray, QByteArray> out;
+    QByteArray name;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith('>')) {
+            name = line.mid(1).split(' ').first().trimmed();
+            out[name];
+        } else if (!name.isEmpty()) {
+            out[name] += line.trimmed();
+        }
+    }
+    return out;
+}
+
+QString dataPath(const QString& name) {
+    return QStringLiteral(ALX_TEST_DATA_DIR "/") + name;
+}
 
 } // namespace alxtest

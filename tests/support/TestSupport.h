@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/Records.h"
 #include "platform/UserDefaults.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 
 namespace alxtest {
@@ -35,5 +37,17 @@ QString findProgram(const QString& name);
 QByteArray runProgram(const QString& program, const QStringList& args, const QByteArray& input, bool* ok);
 
 QString dataPath(const QString& name);
+
+// The sequences of a FASTA text (a reference tool's output), by the first word of their names.
+std::map<QByteArray, QByteArray> fastaByName(const QByteArray& text);
+
+// A record of a row's columns from .. to.
+template <typename R> std::shared_ptr<R> record(const SequencePtr& row, qint64 from, qint64 to) {
+    auto r = std::make_shared<R>();
+    r->Sequence = row;
+    r->charNo = from;
+    r->charNo2 = to;
+    return r;
+}
 
 } // namespace alxtest
