@@ -55,7 +55,6 @@ void DocumentController::setPanels(OpenPanel open, SavePanel save) {
 
 MyDocumentWindow* DocumentController::show(MyDocument* document) {
     auto* window = new MyDocumentWindow(document);
-    document->setParent(nullptr);
     window->setCloseGuard([this, window] { return canClose(window); });
     connectFileCommands(window);
     connect(window, &MyDocumentWindow::windowWillClose, this, [this](MyDocumentWindow* w) {

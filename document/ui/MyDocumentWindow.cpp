@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -285,22 +286,35 @@ void MyDocumentWindow::setNumAndName(const QString& text, StatusSender sender) {
     field->repaint();
 }
 
+// Controls are touched on the main thread only: calls from workers are handed over.
+bool MyDocumentWindow::onMainThread(std::function<void()> call) {
+    if (QThread::currentThread() == thread()) return true;
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    return false;
+}
+
 void MyDocumentWindow::setMyProgressBar(double fraction) {
+    if (!onMainThread([this, fraction] { setMyProgressBar(fraction); })) return;
     m_progress->setValue(int(qBound(0.0, fraction, 1.0) * 1000));
     m_progress->repaint();
 }
 
+void MyDocumentWindow::setButtonEnabled(QPushButton* button, bool enabled) {
+    if (!onMainThread([button, enabled] { button->setEnabled(enabled); })) return;
+    button->setEnabled(enabled);
+}
+
 void MyDocumentWindow::setMyLeftButton(bool enabled) {
-    m_leftButton->setEnabled(enabled);
+    setButtonEnabled(m_leftButton, enabled);
 }
 void MyDocumentWindow::setMyRightButton(bool enabled) {
-    m_rightButton->setEnabled(enabled);
+    setButtonEnabled(m_rightButton, enabled);
 }
 void MyDocumentWindow::setMySearchButton(bool enabled) {
-    m_searchButton->setEnabled(enabled);
+    setButtonEnabled(m_searchButton, enabled);
 }
 void MyDocumentWindow::setMyDeleteAllBOXs(bool enabled) {
-    m_deleteAllBOXsButton->setEnabled(enabled);
+    setButtonEnabled(m_deleteAllBOXsButton, enabled);
 }
 
 void MyDocumentWindow::modeChange(bool fromSender) {

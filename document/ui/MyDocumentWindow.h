@@ -91,6 +91,8 @@ private:
     void buildMenus();
     QAction* addCommand(QMenu* menu, const QString& title, const QString& name, const QKeySequence& shortcut = {});
     void cursorTimer();
+    bool onMainThread(std::function<void()> call);
+    void setButtonEnabled(QPushButton* button, bool enabled);
     void updateTitle();
     void saveGeometrySetting();
     void restoreGeometrySetting();

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -173,4 +176,18 @@ TEST_F(DocumentWindow, UnreadableFilesOpenNoWindow) {
     EXPECT_EQ(alerts, QStringList{Messages::text(QStringLiteral("badDocument"))});
     EXPECT_EQ(controller->openDocument(writeFasta(QStringLiteral("x.doc"), "?")), nullptr);
     EXPECT_TRUE(controller->windows().empty());
+}
+
+TEST_F(DocumentWindow, WorkersReachTheControlsThroughTheMainThread) {
+    MyDocumentWindow* w = controller->openDocument(writeFasta(QStringLiteral("one.fas"), ">a\nACGT\n"));
+    ASSERT_TRUE(w);
+    std::thread worker([w] {
+        w->setMyProgressBar(0.5);
+        w->setMySearchButton(true);
+    });
+    worker.join();
+    EXPECT_EQ(w->myProgress()->value(), 0) << "not touched from the worker";
+    EXPECT_FALSE(w->searchButton()->isEnabled());
+    QTRY_COMPARE(w->myProgress()->value(), 500);
+    EXPECT_TRUE(w->searchButton()->isEnabled());
 }
