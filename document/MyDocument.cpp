@@ -393,6 +393,7 @@ void MyDocument::changeWillOccur() {
 }
 
 void MyDocument::changeHadOccur() {
+    if (m_editFinisher) m_editFinisher();
     Q_EMIT changeOccurred();
 }
 

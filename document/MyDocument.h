@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -101,6 +102,8 @@ public:
     // ---- undo ----
     void changeWillOccur() override;
     void changeHadOccur() override;
+    // What every edit ends with inside its undo step (the view's tidy-up and layout).
+    void setEditFinisher(std::function<void()> finisher) { m_editFinisher = std::move(finisher); }
     bool myUndo(); // false when nothing was restored
     bool myRedo();
     qint64 gUndoCounter() const;
@@ -134,5 +137,6 @@ private:
     QString m_fileName;
     QString m_fileType;
     bool m_edited = false;
+    std::function<void()> m_editFinisher;
     bool m_nameDerived = false; // the file name was made from an imported file's, not yet written
 };

@@ -1,5 +1,7 @@
 #include "document/ui/MyDocumentWindow.h"
 
+#include "views/ui/MyViewWidget.h"
+
 #include "analysis/BioFunctions.h"
 #include "document/MyDocument.h"
 #include "platform/Messages.h"
@@ -48,6 +50,7 @@ MyDocumentWindow::MyDocumentWindow(MyDocument* document, QWidget* parent)
 
 MyDocumentWindow::~MyDocumentWindow() {
     if (m_cursorTimer) m_cursorTimer->stop();
+    m_document->setEditFinisher({});
 }
 
 void MyDocumentWindow::buildControls() {
@@ -94,12 +97,10 @@ void MyDocumentWindow::buildControls() {
     bar->addStretch(1);
     layout->addLayout(bar);
 
-    // The alignment view takes this place; until then the area stays empty.
-    auto* scroll = new QScrollArea(central);
-    scroll->setObjectName(QStringLiteral("alignmentScroll"));
-    scroll->setWidget(new QWidget(scroll));
-    m_alignmentScroll = scroll;
-    layout->addWidget(scroll, 1);
+    m_myView = new MyViewWidget(central);
+    m_myView->setObjectName(QStringLiteral("alignmentScroll"));
+    m_alignmentScroll = m_myView;
+    layout->addWidget(m_myView, 1);
     setCentralWidget(central);
 
     m_seqText = new QLabel(this);
@@ -260,6 +261,16 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     }
     restoreGeometrySetting();
     m_bioFunctions->setMyDocument(m_document);
+    m_myView->view().setMyDocument(m_document);
+    m_myView->view().setMyBioFunctions(m_bioFunctions.get());
+    m_myView->setStatusHandler([this](const QString& text) { setNumAndName(text, StatusSender::AlignmentView); });
+    m_myView->setRangeSelectionHandler([this](bool any) {
+        setMyLeftButton(any);
+        setMyRightButton(any);
+        setMySearchButton(any);
+    });
+    m_document->setEditFinisher([this] { m_myView->view().finishEdit(); });
+    connect(m_document, &MyDocument::changeOccurred, m_myView, &MyViewWidget::refresh);
     setFactorDicToClasses();
     setProperty(0, false);
     setMyLeftButton(false);
@@ -268,7 +279,12 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     setMyDeleteAllBOXs(false);
     m_cursorTimer->start();
     modeChange(false);
-    m_alignmentScroll->verticalScrollBar()->setValue(0);
+    // The layout of the rows as opened: rows without residues leave the shown rows, and common
+    // leading space goes; neither is an edit of the user's.
+    m_myView->view().removeEmptyShownRows();
+    m_myView->view().FrontSpaceCleaning();
+    m_myView->refresh();
+    m_myView->setScrollPointToTop();
     for (QScrollBar* b : {m_alignmentScroll->horizontalScrollBar(), m_alignmentScroll->verticalScrollBar()})
         connect(b, &QScrollBar::valueChanged, this, &MyDocumentWindow::scrolled);
     validateMenuItems();
@@ -277,6 +293,8 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
 void MyDocumentWindow::setFactorDicToClasses() {
     // The views and helpers that exist take the dictionary, in this order.
     m_bioFunctions->setFactorDic(m_document->sharedFactorDic());
+    m_myView->view().setFactorDic(m_document->sharedFactorDic());
+    if (m_wired) m_myView->refresh();
     validateMenuItems();
 }
 
@@ -345,6 +363,7 @@ void MyDocumentWindow::setProperty(int tag, bool fromSender) {
 
 void MyDocumentWindow::cursorTimer() {
     ++m_cursorTicks;
+    m_myView->cursorTimer(isActiveWindow());
 }
 
 void MyDocumentWindow::updateTitle() {

@@ -21,6 +21,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class QWidget;
+class MyViewWidget;
 
 // Who shows a status text: the alignment view writes to the alignment window's field,
 // the translation view (its subclass) to the translation window's.
@@ -63,6 +64,7 @@ public:
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
 
     // For the alignment view once it exists, and for tests.
+    MyViewWidget* myView() const { return m_myView; }
     QTimer* gCursorTimer() const { return m_cursorTimer; }
     int cursorTicks() const { return m_cursorTicks; }
     QLabel* seqText() const { return m_seqText; }
@@ -103,6 +105,7 @@ private:
     QMenu* m_recentMenu = nullptr;
     QActionGroup* m_typeGroup = nullptr;
     QAbstractScrollArea* m_alignmentScroll = nullptr;
+    MyViewWidget* m_myView = nullptr;
     QLabel* m_seqText = nullptr;
     QLabel* m_seqTextAminoView = nullptr;
     QProgressBar* m_progress = nullptr;

@@ -1,0 +1,211 @@
+#include "views/AlignmentRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+PackedColor packColor(const Color& color) {
+    const std::array<float, 4> c = color.rgba();
+    auto byte = [](float v) { return PackedColor(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return byte(c[3]) << 24 | byte(c[0]) << 16 | byte(c[1]) << 8 | byte(c[2]);
+}
+
+namespace {
+// Strictly inside the area's vertical extent.
+bool insideHeight(double y, const QRectF& area) {
+    return area.top() < y && y < area.bottom();
+}
+} // namespace
+
+// QRectF here holds y-up coordinates: top() is the lower edge, bottom() the upper one.
+std::pair<qsizetype, qsizetype> AlignmentRenderer::blocksMeeting(const QRectF& area) const {
+    const DrawBoxArray& blocks = m_view.gDrawBoxArray();
+    const double lh = double(m_view.gLineHeight);
+    const double a0 = area.top(), a1 = area.bottom();
+    // Blocks whose bottom edge lies at or above the area's top cannot meet it.
+    qsizetype lo = 0, hi = blocks.size();
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (double(blocks[mid].y) < a1)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    qsizetype first = -1, last = -2;
+    for (qsizetype b = m_view.gBoxMargin >= 0 ? lo : 0; b < blocks.size(); ++b) {
+        const double bottom = double(blocks[b].y), top = bottom + double(blocks[b].rows) * lh;
+        if (m_view.gBoxMargin >= 0 && top <= a0) break;
+        const bool meets = insideHeight(bottom, area) || insideHeight(top, area) || (bottom <= a0 && top >= a1);
+        if (!meets) continue;
+        if (first < 0) first = b;
+        last = b;
+    }
+    return {first, last};
+}
+
+double AlignmentRenderer::nameX(double width) const {
+    const double h = double(m_view.gHMargin), max = double(m_view.gNameLenMax());
+    if (m_view.gNameLocate == 2) return h + max - width;
+    if (m_view.gNameLocate == 1) return h + (max - width) / 2;
+    return h;
+}
+
+void AlignmentRenderer::renderBase(const QRectF& area, DrawList& out) const {
+    out.fill(area.x(), area.top(), area.width(), area.height(), packColor(m_view.gBackGroundColor));
+    if (!m_view.hasDocument() || m_view.factorDic().gSequenceArray.empty()) return;
+    const auto [first, last] = blocksMeeting(area);
+    for (qsizetype b = first; b <= last && b >= 0; ++b)
+        renderBlock(b, area, out);
+}
+
+void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& out) const {
+    const MyView& v = m_view;
+    const DrawBoxArray& blocks = v.gDrawBoxArray();
+    const DrawBoxDic& block = blocks[b];
+    const std::vector<qint32>& rows = blocks.rowsOf(b);
+    const qint64 lh = v.gLineHeight, cpl = v.gCharPerLine;
+    const double cs = v.gCharSpace;
+    const TextMetrics& tm = v.textMetrics();
+    const double textHeight = tm.height(v.gFont);
+    const double w8 = v.w8();
+    const qint64 x0 = v._getXofMargin();
+    const qint64 firstColumn = qint64(b) * cpl + 1;
+    const PackedColor fore = packColor(v.gForeColor), identityFill = packColor(v.gIdentityColor);
+    const FactorDic& d = v.factorDic();
+    const bool charColor = d.bCharColor;
+    const SequencePtr& reference = d.gSequenceArray.front();
+
+    // Only the rows that meet the area: row i (from the top) lies at y + (rows - 1 - i) x lh.
+    const qint64 n = qint64(rows.size());
+    qint64 iFirst = n - 1 - qint64(std::floor((area.bottom() - double(block.y)) / double(lh)));
+    qint64 iLast = n - 1 - qint64(std::floor((area.top() - double(block.y)) / double(lh)));
+    iFirst = std::clamp<qint64>(iFirst, 0, n - 1);
+    iLast = std::clamp<qint64>(iLast, 0, n - 1);
+
+    std::vector<IdentityColumn> columns;
+    if (v.gIdentityMode == 1 || v.gIdentityMode == 2) columns = v.identityColumns(firstColumn, cpl);
+
+    for (qint64 i = iFirst; i <= iLast; ++i) {
+        const SequencePtr& s = blocks.row(rows[size_t(i)]);
+        const double rowY = double(block.y + (n - 1 - i) * lh);
+        const QString& name = s->gSequenceName();
+        const double nw = tm.width(v.gFont, name);
+        out.text(name, nameX(nw), rowY + (double(lh) - textHeight) / 2, nw, textHeight, fore);
+
+        const qint64 f = s->gFrontSpace(), L = qint64(s->gSequence().size());
+        qint64 gaps = s->HiFnCount(firstColumn - 1);
+        auto zero = [&v](qint64 value) { return value <= 0 && v.gb0UnCount ? value - 1 : value; };
+        const double numberEnd = double(v.gNameMargin) + double(v.gLogSeqNumMax()) * w8;
+        if (v.bLeftNumber) {
+            const qint64 value = zero(s->gStartNumber() + std::max<qint64>(1, firstColumn - f - gaps));
+            const QString t = QString::number(value);
+            const double w = tm.width(v.gFont, t);
+            const double end = double(v.gHMargin + v.gNameLenMax()) + numberEnd;
+            out.text(t, end - w, rowY + (double(lh) - textHeight) / 2, w, textHeight, fore);
+        }
+
+        const char* res = s->gSequence().constData();
+        qint64 emptyRight = 0;
+        const bool isReference = s == reference;
+        for (qint64 r = cpl; r >= 1; --r) {
+            const qint64 m = firstColumn + r - 1;
+            if (m > f + L) {
+                ++emptyRight;
+                continue;
+            }
+            if (m <= f) continue;
+            const char16_t ch = char16_t(uchar(res[m - 1 - f]));
+            if (ch == u'-') ++gaps;
+            const double x = double(x0) + double(r - 1) * cs;
+            bool identical;
+            if (v.gIdentityMode == 0)
+                identical = v.identity(*s, m);
+            else if (v.gIdentityMode == 1 || v.gIdentityMode == 2)
+                identical = ch != u'-' && columns[size_t(r - 1)].identical[ch & 0xff];
+            else
+                identical = false;
+            char16_t shown = ch;
+            if (identical) {
+                if (v.giAddColor == 1) out.fill(x, rowY, cs, double(lh), identityFill);
+                if (v.bReplaceDot && !(v.gIdentityMode == 0 && isReference)) shown = u'.';
+            } else if (v.giAddColor == 2) {
+                out.fill(x, rowY, cs, double(lh), identityFill);
+            }
+            const PackedColor c = charColor ? packColor(MyView::charColor(shown, d.gBioProperty, v.gForeColor)) : fore;
+            out.glyph(shown, x, rowY, cs, double(lh), c);
+        }
+        // The loop ran right to left, so `gaps` now counts the gaps up to the block's end.
+        if (v.bRightNumber) {
+            const qint64 value = zero(s->gStartNumber() + (qint64(b) + 1) * cpl - (emptyRight + f) - gaps);
+            const QString t = QString::number(value);
+            const double w = tm.width(v.gFont, t);
+            const double end = double(x0) + double(cpl) * cs + numberEnd;
+            out.text(t, end - w, rowY + (double(lh) - textHeight) / 2, w, textHeight, fore);
+        }
+    }
+}
+
+void AlignmentRenderer::renderOverlays(const QRectF& area, DrawList& out) const {
+    if (!m_view.hasDocument()) return;
+    const FactorDic& d = m_view.factorDic();
+    drawSelectedchar(d.gSelectedDicArray, area, packColor(m_view.gSelectedColor), out);
+    drawSelectedchar(m_view.checkArrayForPlasmid(d.gFindDicArrayR), area, packColor(m_view.gFindColorR), out);
+    drawSelectedchar(m_view.checkArrayForPlasmid(d.gFindDicArrayF), area, packColor(m_view.gFindColorF), out);
+}
+
+template <class Ptr>
+void AlignmentRenderer::drawSelectedchar(const std::vector<Ptr>& records, const QRectF& area, PackedColor c,
+                                         DrawList& out) const {
+    const MyView& v = m_view;
+    const DrawBoxArray& blocks = v.gDrawBoxArray();
+    if (blocks.empty() || v.factorDic().gSequenceArray.empty()) return;
+    const qint64 lh = v.gLineHeight, cpl = v.gCharPerLine;
+    const double cs = v.gCharSpace;
+    const TextMetrics& tm = v.textMetrics();
+    const double textHeight = tm.height(v.gFont);
+    const auto [first, last] = blocksMeeting(area);
+    if (first < 0) return;
+    const SequencePtr& reference = v.factorDic().gSequenceArray.front();
+    std::vector<DrawOp> blanks;
+    for (const Ptr& rec : records) {
+        const Sequence* s = rec->Sequence.get();
+        const qint64 row = blocks.rowOf(s);
+        if (row < 0) continue;
+        const qint64 a = rec->charNo, e = rec->charNo2;
+        if (a == 0 && e == 0) {
+            const double nw = tm.width(v.gFont, s->gSequenceName());
+            for (qsizetype b = first; b <= last; ++b) {
+                const qint64 i = blocks.indexInBlock(b, row);
+                if (i < 0) continue;
+                const DrawBoxDic& block = blocks[b];
+                const double y = double(block.y + (block.rows - 1 - i) * lh);
+                if (!insideHeight(y, area) && !insideHeight(y + double(lh), area)) continue;
+                out.fill(nameX(nw), y, nw, double(lh), packColor(m_selectedControl));
+                out.text(s->gSequenceName(), nameX(nw), y + (double(lh) - textHeight) / 2, nw, textHeight, c);
+            }
+            continue;
+        }
+        if (e < a) continue;
+        const qint64 f = s->gFrontSpace(), L = qint64(s->gSequence().size());
+        // Only the columns of the blocks that meet the area, and of the row's residues.
+        const qint64 lo = std::max({a, qint64(1), qint64(first) * cpl + 1, f + 1});
+        const qint64 hi = std::min({e, (qint64(last) + 1) * cpl, f + L});
+        for (qint64 m = hi; m >= lo; --m) {
+            const QPointF p = v.getPointOf(s, m);
+            const double yb = std::trunc(p.y());
+            if (!insideHeight(yb, area) && !insideHeight(yb + double(lh), area)) {
+                m = std::min(m, ((m - 1) / cpl) * cpl + 1); // the rest of this block's row is off the area too
+                continue;
+            }
+            const char16_t ch = char16_t(uchar(s->gSequence().constData()[m - 1 - f]));
+            if (ch <= 32) {
+                blanks.push_back({DrawOp::Fill, 0, c, p.x() + 1, p.y(), cs, double(lh), {}});
+                continue;
+            }
+            char16_t shown = ch;
+            if (v.bReplaceDot && v.identity(*s, m) && !(v.gIdentityMode == 0 && rec->Sequence == reference))
+                shown = u'.';
+            out.glyph(shown, p.x() + 1, p.y(), cs, double(lh), c);
+        }
+    }
+    out.ops.insert(out.ops.end(), blanks.begin(), blanks.end());
+}

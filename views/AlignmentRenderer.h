@@ -1,0 +1,68 @@
+#pragma once
+
+#include "views/MyView.h"
+
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+// A colour packed as 0xAARRGGBB, as the painter takes it.
+using PackedColor = quint32;
+PackedColor packColor(const Color& color);
+
+// One thing to draw, in the view's coordinates (points, y up; x and y are the lower-left corner).
+struct DrawOp {
+    enum Kind : quint8 {
+        Fill,  // the rectangle in the colour
+        Glyph, // one character centred in the rectangle (a residue cell)
+        Text,  // a text whose box is the rectangle (x, y its lower-left corner)
+    };
+    Kind kind = Fill;
+    char16_t glyph = 0;
+    PackedColor color = 0xff000000;
+    double x = 0, y = 0, w = 0, h = 0;
+    QString text;
+};
+
+// What a draw of the alignment view paints, in order.
+struct DrawList {
+    std::vector<DrawOp> ops;
+    void fill(double x, double y, double w, double h, PackedColor c) {
+        ops.push_back({DrawOp::Fill, 0, c, x, y, w, h, {}});
+    }
+    void glyph(char16_t ch, double x, double y, double w, double h, PackedColor c) {
+        ops.push_back({DrawOp::Glyph, ch, c, x, y, w, h, {}});
+    }
+    void text(const QString& t, double x, double y, double w, double h, PackedColor c) {
+        ops.push_back({DrawOp::Text, 0, c, x, y, w, h, t});
+    }
+};
+
+// Computes the drawing of the alignment view for an area: the rendered alignment (names, numbers,
+// residues with their identity fills) and the overlays (selections, hits). Reads the view and the
+// document only.
+class AlignmentRenderer {
+public:
+    explicit AlignmentRenderer(const MyView& view) : m_view(view) {}
+
+    // The colour of selected names; the widget passes the system's highlight colour.
+    void setSelectedControlColor(const Color& c) { m_selectedControl = c; }
+
+    // Background, names, numbers and residues of the blocks that meet the area.
+    void renderBase(const QRectF& area, DrawList& out) const;
+    // Selections, then hits of the complementary strand, then hits of the given strand.
+    void renderOverlays(const QRectF& area, DrawList& out) const;
+
+    // The blocks that meet the area's height, first and last; first > last when none.
+    std::pair<qsizetype, qsizetype> blocksMeeting(const QRectF& area) const;
+
+private:
+    template <class Ptr>
+    void drawSelectedchar(const std::vector<Ptr>& records, const QRectF& area, PackedColor c, DrawList& out) const;
+    void renderBlock(qsizetype b, const QRectF& area, DrawList& out) const;
+    double nameX(double width) const;
+
+    const MyView& m_view;
+    Color m_selectedControl = Color::rgb(0.71f, 0.84f, 1.0f);
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "document/Records.h"
+
+#include <unordered_map>
+#include <vector>
+
+// One line block of the layout.
+struct DrawBoxDic {
+    qint64 y = 0;      // bottom edge of the block's lowest row
+    qint64 deltaY = 0; // (rows + 1) x gLineHeight
+    qint64 rows = 0;   // rows in "seqArray"
+};
+
+// The line blocks, top block first. A shown row has residues in one unbroken run of blocks, so
+// the array keeps each row's first and last block and makes a block's "seqArray" when asked:
+// the layout stays a few bytes per row and per block, however wide the alignment.
+class DrawBoxArray {
+public:
+    qsizetype size() const { return qsizetype(m_blocks.size()); }
+    bool empty() const { return m_blocks.empty(); }
+    const DrawBoxDic& operator[](qsizetype b) const { return m_blocks[size_t(b)]; }
+
+    // "seqArray" of block b as indexes into the shown rows, top row first.
+    const std::vector<qint32>& rowsOf(qsizetype b) const;
+    // "seqArray" of block b.
+    SequenceArray seqArray(qsizetype b) const;
+    // The place of shown row r in block b, counted from the top; -1 when the block does not hold it.
+    qint64 indexInBlock(qsizetype b, qint64 r) const;
+    bool holds(qsizetype b, qint64 r) const;
+    // The shown row's index at layout time, or -1.
+    qint64 rowOf(const Sequence* s) const;
+    const SequencePtr& row(qint64 r) const { return m_rows[size_t(r)]; }
+    qint64 rowCount() const { return qint64(m_rows.size()); }
+
+    // Bytes the layout holds, for the benchmarks.
+    size_t memoryBytes() const;
+
+    // Built by MyView::makeBOXs.
+    void reset(const SequenceArray& shown);
+    void setSpan(qint64 r, qint64 first, qint64 last) { m_span[size_t(r)] = {first, last}; }
+    std::vector<DrawBoxDic>& blocks() { return m_blocks; }
+
+private:
+    std::vector<DrawBoxDic> m_blocks;
+    std::vector<std::pair<qint64, qint64>> m_span; // first and last block of each shown row; first > last: none
+    SequenceArray m_rows;
+    std::unordered_map<const Sequence*, qint64> m_rowIndex;
+    mutable std::unordered_map<qsizetype, std::vector<qint32>> m_rowsCache;
+    mutable std::vector<qint32> m_allRows;
+};

@@ -1,0 +1,344 @@
+#include "views/MyView.h"
+
+#include "analysis/BioFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+const FixedTextMetrics kFallbackMetrics;
+
+qint64 floorDiv(qint64 a, qint64 b) {
+    const qint64 q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+qint64 digits(qint64 v) {
+    qint64 d = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++d;
+    }
+    return d;
+}
+} // namespace
+
+MyView::MyView(const TextMetrics* metrics) : m_metrics(metrics ? metrics : &kFallbackMetrics) {
+    gForeColor = Color::black();
+    gBackGroundColor = Color::whiteColor();
+}
+
+void MyView::setFactorDic(std::shared_ptr<FactorDic> dic) {
+    m_factorDic = std::move(dic);
+    setFactors();
+}
+
+void MyView::setFactors() {
+    if (!m_factorDic) return;
+    const FactorDic& d = *m_factorDic;
+    gHMargin = d.gHMargin;
+    gVMargin = d.gVMargin;
+    gTheMode = d.gTheMode;
+    gIdentityMode = d.gIdentityMode;
+    gAppointedNumber = d.gAppointedNumber;
+    gNameMargin = d.gNameMargin;
+    gNameLocate = d.gNameLocate;
+    // The layout divides by these three: a document or panel value below 1 is read as 1.
+    gCharPerLine = std::max<qint64>(1, d.gCharPerLine);
+    gBoxMargin = d.gBoxMargin;
+    gLineHeight = std::max<qint64>(1, d.gLineHeight);
+    giAddColor = d.bAddColor;
+    gAppointedPercent = d.gAppointedPercent;
+    gCharSpace = std::max<double>(1, double(d.gCharSpace));
+    gb0UnCount = d.gb0UnCount;
+    bReplaceDot = d.bReplaceDot;
+    bUpperLower = d.bUpperLower;
+    bComplexCode = d.bComplexCode;
+    bRightNumber = d.bRightNumber;
+    bLeftNumber = d.bLeftNumber;
+    bHideBoxLock = d.bHideBoxLock;
+    bCharColor = d.bCharColor;
+    gForeColor = d.gForeColor;
+    gSelectedColor = d.gSelectedColor;
+    gBackGroundColor = d.gBackGroundColor;
+    gIdentityColor = d.gIdentityColor;
+    gBoxColor = d.gBoxColor;
+    gFindColorF = d.gFindColorF;
+    gFindColorR = d.gFindColorR;
+    gFont = d.gAttributeDic.NSFont.value_or(Font{});
+    m_textColor = gForeColor;
+}
+
+qint64 MyView::bioProperty() const {
+    return m_factorDic ? m_factorDic->gBioProperty : 0;
+}
+
+// ---- layout ----
+
+void MyView::makeBOXs() {
+    ++m_revision;
+    m_gNameLenMax = 1;
+    m_gSeqNumMax = 1;
+    m_gSeqLenMax = 1;
+    m_gFrontLenMin = std::numeric_limits<qint32>::max();
+    static const SequenceArray none;
+    const SequenceArray& shown = m_factorDic ? m_factorDic->gSequenceArray : none;
+    m_gDrawBoxArray.reset(shown);
+
+    for (const SequencePtr& s : shown) {
+        const double w = m_metrics->width(gFont, s->gSequenceName());
+        if (w > double(m_gNameLenMax)) m_gNameLenMax = qint64(w);
+        const qint64 f = s->gFrontSpace(), L = seqLength(*s), start = s->gStartNumber();
+        m_gSeqLenMax = std::max(m_gSeqLenMax, f + L);
+        m_gFrontLenMin = std::min(m_gFrontLenMin, f);
+        m_gSeqNumMax = std::max({m_gSeqNumMax, start + L, -10 * start});
+    }
+
+    const qint64 cpl = gCharPerLine;
+    const qint64 blockCount = (m_gSeqLenMax + cpl - 1) / cpl;
+    std::vector<DrawBoxDic>& blocks = m_gDrawBoxArray.blocks();
+    blocks.assign(size_t(blockCount), DrawBoxDic{});
+    // Rows per block by a difference array over each row's run of blocks.
+    std::vector<qint64> diff(size_t(blockCount) + 1, 0);
+    for (size_t r = 0; r < shown.size(); ++r) {
+        const qint64 f = shown[r]->gFrontSpace(), L = seqLength(*shown[r]);
+        // Block b holds the row when f < (b + 1) x cpl and f + L > b x cpl.
+        const qint64 first = std::max<qint64>(floorDiv(f, cpl), 0);
+        const qint64 last = std::min(floorDiv(f + L - 1, cpl), blockCount - 1);
+        m_gDrawBoxArray.setSpan(qint64(r), first, last);
+        if (first <= last) {
+            diff[size_t(first)] += 1;
+            diff[size_t(last) + 1] -= 1;
+        }
+    }
+    qint64 running = 0;
+    for (qint64 b = 0; b < blockCount; ++b) {
+        running += diff[size_t(b)];
+        blocks[size_t(b)].rows = running;
+    }
+
+    const qint64 g = m_factorDic ? m_factorDic->gBoxMargin : gBoxMargin;
+    qint64 y = gVMargin + g * gLineHeight;
+    for (qint64 b = blockCount - 1; b >= 0; --b) {
+        DrawBoxDic& block = blocks[size_t(b)];
+        block.y = y;
+        block.deltaY = (block.rows + 1) * gLineHeight;
+        y += (block.rows + gBoxMargin) * gLineHeight;
+    }
+
+    if (shown.empty()) {
+        m_gFrontLenMin = std::numeric_limits<qint32>::max();
+        return; // the frame stays
+    }
+    m_gLogSeqNumMax = digits(m_gSeqNumMax);
+    m_w8 = m_metrics->width(gFont, QStringLiteral("8"));
+    double width = 2.0 * double(gHMargin) + double(cpl) * gCharSpace + double(gNameMargin) + double(m_gNameLenMax);
+    const double numberColumn = double(gNameMargin) + double(m_gLogSeqNumMax) * m_w8;
+    if (bLeftNumber) width += numberColumn;
+    if (bRightNumber) width += numberColumn;
+    const DrawBoxDic& top = blocks.front();
+    const double height = double(top.y + gVMargin + (g + top.rows) * gLineHeight);
+    m_frame = QSizeF(width, height);
+}
+
+void MyView::FrontSpaceCleaning() {
+    if (!m_factorDic) return;
+    FactorDic& d = *m_factorDic;
+    if (d.gSuperSeqArray.empty()) return;
+    qint64 m = std::numeric_limits<qint64>::max();
+    for (const SequencePtr& s : d.gSuperSeqArray)
+        m = std::min<qint64>(m, s->gFrontSpace());
+    qint64 shift = 0;
+    if (m < 0)
+        shift = -m;
+    else if (m >= gCharPerLine)
+        shift = -(m - m % gCharPerLine);
+    if (shift == 0) return;
+    for (const SequencePtr& s : d.gSuperSeqArray)
+        s->setgFrontSpace(SeqInt(s->gFrontSpace() + shift));
+    // Every record of the eight arrays and every best-position result moves along.
+    auto move = [shift](auto& array) {
+        for (auto& r : array) {
+            if (r->isNameRecord()) continue;
+            const qint64 after = r->charNo;
+            if (r->charNo >= after) r->charNo += shift;
+            if (r->charNo2 >= after) r->charNo2 += shift;
+        }
+    };
+    move(d.gSelectedDicArray);
+    move(d.gBoxArray);
+    move(d.gFindDicArrayF);
+    move(d.gFindDicArrayR);
+    move(d.gDeltaSelectedDicArray);
+    move(d.gDeltaBoxArray);
+    move(d.gDeltaFindDicArrayF);
+    move(d.gDeltaFindDicArrayR);
+    for (qint64& v : gSearchArray)
+        v += shift;
+}
+
+bool MyView::removeEmptyShownRows() {
+    if (!m_factorDic) return false;
+    SequenceArray& shown = m_factorDic->gSequenceArray;
+    const size_t before = shown.size();
+    shown.erase(
+        std::remove_if(shown.begin(), shown.end(), [](const SequencePtr& s) { return s->gSequence().isEmpty(); }),
+        shown.end());
+    return shown.size() != before;
+}
+
+void MyView::finishEdit() {
+    removeEmptyShownRows();
+    FrontSpaceCleaning();
+    makeBOXs();
+    placeCursor();
+}
+
+void MyView::placeCursor() {
+    qint64 n = 0;
+    const SequencePtr s = getSeqAndNumber(gCursorPoint, &n);
+    if (!s) return;
+    if (n == s->gFrontSpace() + seqLength(*s))
+        gCursorPoint = getPointOf(s.get(), n) + QPointF(gCharSpace, 0);
+    else
+        gCursorPoint = getPointOf(s.get(), n + 1);
+}
+
+// ---- geometry ----
+
+qint64 MyView::_getXofMargin() const {
+    double x = double(m_gNameLenMax + gHMargin + gNameMargin);
+    if (bLeftNumber) x += double(gNameMargin) + double(digits(m_gSeqNumMax)) * m_w8;
+    return qint64(x);
+}
+
+qint64 MyView::_getXofCharNo(qint64 column) const {
+    return qint64(double(_getXofMargin()) + double((column - 1) % gCharPerLine) * gCharSpace);
+}
+
+qint64 MyView::_getYatOtherBoxOf(const Sequence* s, qint64 column, qint64 add) const {
+    const qint64 b = (column - 1) / gCharPerLine + add;
+    if (b < 0 || b >= m_gDrawBoxArray.size()) return 0;
+    const DrawBoxDic& block = m_gDrawBoxArray[b];
+    const qint64 i = m_gDrawBoxArray.indexInBlock(b, m_gDrawBoxArray.rowOf(s));
+    if (i < 0) return block.y;
+    return block.y + (block.rows - 1 - i) * gLineHeight;
+}
+
+QPointF MyView::getPointOf(const Sequence* s, qint64 column) const {
+    return QPointF(double(_getXofCharNo(column) - 1), double(_getYatOtherBoxOf(s, column, 0)));
+}
+
+qsizetype MyView::blockAtY(double y, qint64* rowFromBottom) const {
+    const DrawBoxArray& blocks = m_gDrawBoxArray;
+    auto inside = [&](qsizetype b) {
+        const DrawBoxDic& d = blocks[b];
+        return double(d.y) <= y && y < double(d.y + d.rows * gLineHeight);
+    };
+    qsizetype found = -1;
+    if (gBoxMargin >= 0) {
+        // Blocks go down the view: their "y" falls with the index.
+        qsizetype lo = 0, hi = blocks.size();
+        while (lo < hi) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (double(blocks[mid].y) <= y)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        if (lo < blocks.size() && inside(lo)) found = lo;
+    } else {
+        for (qsizetype b = 0; b < blocks.size() && found < 0; ++b)
+            if (inside(b)) found = b;
+    }
+    if (found >= 0 && rowFromBottom) *rowFromBottom = qint64((y - double(blocks[found].y)) / double(gLineHeight));
+    return found;
+}
+
+SequencePtr MyView::getSeqAndNumber(QPointF point, qint64* number) const {
+    const double x0 = double(_getXofMargin());
+    if (point.x() > x0 + double(gCharPerLine) * gCharSpace) return nullptr;
+    qint64 k = 0;
+    const qsizetype b = blockAtY(point.y(), &k);
+    if (b < 0) return nullptr;
+    const std::vector<qint32>& rows = m_gDrawBoxArray.rowsOf(b);
+    const qint64 i = qint64(rows.size()) - 1 - k;
+    if (i < 0 || i >= qint64(rows.size())) return nullptr;
+    const SequencePtr& s = m_gDrawBoxArray.row(rows[size_t(i)]);
+    qint64 column = 0;
+    if (point.x() >= x0 - 1) {
+        // Floor, so that the cursor point one point left of a block's first cell gives the column before it.
+        column = qint64(std::floor((point.x() - x0) / gCharSpace)) + qint64(b) * gCharPerLine + 1;
+        column = std::max<qint64>(column, s->gFrontSpace());
+    }
+    if (number) *number = column;
+    return s;
+}
+
+char16_t MyView::getCharFromSequence(const Sequence& s, qint64 column) {
+    return char16_t(uchar(s.residueAtColumn(column)));
+}
+
+BoxDicArray MyView::_getBoxArray(qint64 column) const {
+    BoxDicArray out;
+    if (!m_factorDic) return out;
+    for (const BoxDicPtr& box : m_factorDic->gBoxArray)
+        if (box->charNo <= column && column <= box->charNo2) out.push_back(box);
+    return out;
+}
+
+SequencePtr MyView::sequenceOfName(const QString& name) const {
+    if (!m_factorDic) return nullptr;
+    for (const SequencePtr& s : m_factorDic->gSequenceArray)
+        if (s->gSequenceName() == name) return s;
+    return nullptr;
+}
+
+bool MyView::validateMenuItem(const QString& action) const {
+    if (action != QLatin1String("selectAll:")) return true;
+    if (gTheMode != TheModeText) return false;
+    return bCursor || (m_factorDic && !m_factorDic->gSelectedDicArray.empty());
+}
+
+// ---- the status line ----
+
+QString MyView::statusTextAt(QPointF point) const {
+    qint64 n = 0;
+    const SequencePtr s = getSeqAndNumber(point, &n);
+    if (!s || !(s->gFrontSpace() < n && n <= s->gFrontSpace() + seqLength(*s))) return {};
+    auto zero = [this](qint64 v) { return v <= 0 && gb0UnCount ? v - 1 : v; };
+    QString text;
+    if (gSelectedDicComplete && gSelectedDic.Sequence) {
+        qint64 k1 = 0;
+        const SequencePtr s1 = getSeqAndNumber(gFirstMousePoint, &k1);
+        if (s1) {
+            auto N = [&](qint64 m) { return m - s1->gFrontSpace() - s1->HiFnCount(m) + s1->gStartNumber(); };
+            const qint64 nn = N(n), nk = N(k1);
+            qint64 lo = std::min(nn, nk);
+            const qint64 hi = std::max(nn, nk);
+            if (s1->residueAtColumn(nn < nk ? n : k1) == '-') ++lo;
+            if (hi - lo >= 1) text = QStringLiteral("%1~%2 (%3)").arg(zero(lo)).arg(zero(hi)).arg(hi - lo + 1);
+        }
+    }
+    if (text.isEmpty()) text = QString::number(s->ResidueNumber(n, gb0UnCount));
+    text += QLatin1Char(':');
+    const BoxDicArray boxes =
+        gTheMode == TheModeBox && m_factorDic && !m_factorDic->gBoxArray.empty() ? _getBoxArray(n) : BoxDicArray{};
+    if (!boxes.empty()) {
+        BoxDicPtr box = boxes.front();
+        for (const BoxDicPtr& b : boxes)
+            if (b->Sequence == s) {
+                box = b;
+                break;
+            }
+        QString comment = box->Comment.value_or(QString());
+        text += comment;
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += QLatin1Char(':');
+        text += box->Sequence ? box->Sequence->gSequenceName() : QString();
+    } else {
+        text += s->gSequenceName();
+    }
+    return text;
+}

@@ -1,0 +1,35 @@
+#include "views/ui/QtTextMetrics.h"
+
+#include <algorithm>
+#include <cmath>
+
+QFont qFontFromFont(const Font& font) {
+    // "Helvetica-BoldOblique": family, then the style.
+    const QString name = font.name.isEmpty() ? QStringLiteral("Helvetica") : font.name;
+    const int dash = name.indexOf(QLatin1Char('-'));
+    const QString family = dash > 0 ? name.left(dash) : name;
+    const QString style = dash > 0 ? name.mid(dash + 1) : QString();
+    QFont f(family);
+    const float size = std::isfinite(font.size) ? std::clamp(font.size, 1.0f, 1000.0f) : 12.0f;
+    f.setPixelSize(int(std::lround(size)));
+    if (style.contains(QLatin1String("Bold"), Qt::CaseInsensitive)) f.setBold(true);
+    if (style.contains(QLatin1String("Italic"), Qt::CaseInsensitive) ||
+        style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive))
+        f.setItalic(true);
+    return f;
+}
+
+const QFontMetricsF& QtTextMetrics::metrics(const Font& font) const {
+    const QString key = font.name + QLatin1Char('/') + QString::number(double(font.size));
+    auto it = m_cache.find(key);
+    if (it == m_cache.end()) it = m_cache.insert(key, QFontMetricsF(qFontFromFont(font)));
+    return it.value();
+}
+
+double QtTextMetrics::width(const Font& font, const QString& text) const {
+    return metrics(font).horizontalAdvance(text);
+}
+
+double QtTextMetrics::height(const Font& font) const {
+    return metrics(font).height();
+}

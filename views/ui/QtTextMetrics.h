@@ -1,0 +1,22 @@
+#pragma once
+
+#include "views/TextMetrics.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+
+// The document's font on screen: the PostScript name's family and style, its size in pixels
+// (the view's points are the screen's logical pixels).
+QFont qFontFromFont(const Font& font);
+
+// Measures with Qt's font metrics; one cached metrics object per font.
+class QtTextMetrics final : public TextMetrics {
+public:
+    double width(const Font& font, const QString& text) const override;
+    double height(const Font& font) const override;
+    const QFontMetricsF& metrics(const Font& font) const;
+
+private:
+    mutable QHash<QString, QFontMetricsF> m_cache;
+};
