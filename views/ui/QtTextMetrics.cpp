@@ -1,7 +1,34 @@
 #include "views/ui/QtTextMetrics.h"
 
+#include <QFontDatabase>
+
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// A PostScript family name ("DejaVuSansMono") as the font database names it ("DejaVu Sans Mono").
+QString familyOf(const QString& postScriptFamily) {
+    static QHash<QString, QString> known;
+    auto it = known.find(postScriptFamily);
+    if (it != known.end()) return it.value();
+#if QT_VERSION_MAJOR >= 6
+    const QStringList families = QFontDatabase::families();
+#else
+    const QStringList families = QFontDatabase().families();
+#endif
+    QString found = postScriptFamily;
+    for (const QString& f : families) {
+        QString compact = f;
+        compact.remove(QLatin1Char(' '));
+        if (compact.compare(postScriptFamily, Qt::CaseInsensitive) == 0) {
+            found = f;
+            break;
+        }
+    }
+    known.insert(postScriptFamily, found);
+    return found;
+}
+} // namespace
 
 QFont qFontFromFont(const Font& font) {
     // "Helvetica-BoldOblique": family, then the style.
@@ -9,7 +36,7 @@ QFont qFontFromFont(const Font& font) {
     const int dash = name.indexOf(QLatin1Char('-'));
     const QString family = dash > 0 ? name.left(dash) : name;
     const QString style = dash > 0 ? name.mid(dash + 1) : QString();
-    QFont f(family);
+    QFont f(familyOf(family));
     const float size = std::isfinite(font.size) ? std::clamp(font.size, 1.0f, 1000.0f) : 12.0f;
     f.setPixelSize(int(std::lround(size)));
     if (style.contains(QLatin1String("Bold"), Qt::CaseInsensitive)) f.setBold(true);
