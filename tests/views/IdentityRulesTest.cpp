@@ -14,9 +14,9 @@ TEST(IdentityRules, CaseInsensitiveCompare) {
         char16_t a, b;
         bool off, on;
     } cases[] = {
-        {u'A', u'A', true, true}, {u'a', u'A', false, true}, {u'z', u'Z', false, true},
-        {u'[', u'{', false, false}, // sum 214: outside the letters
-        {u'@', u'`', false, false}, // sum 160
+        {u'A', u'A', true, true},   {u'a', u'A', false, true},
+        {u'z', u'Z', false, true},  {u'[', u'{', false, false}, // sum 214: outside the letters
+        {u'@', u'`', false, false},                             // sum 160
         {u'A', u'B', false, false}, {u'-', u'-', true, true},
     };
     for (const Case& c : cases) {
@@ -136,8 +136,8 @@ TEST(IdentityRules, ResidueColours) {
         qint64 bio;
         float r, g, b;
     } cases[] = {
-        {u'A', 0, 0, 1, 0}, {u'c', 0, 0, 0, 1},        {u'G', 0, 0, 0, 0},     {u'T', 3, 1, 0, 0},
-        {u'U', 0, 1, 0, 0}, {u'Y', 0, 0.5f, 0, 0.5f}, {u'R', 0, 0, 0.5f, 0}, {u'N', 0, 0.25f, 0.25f, 0.25f},
+        {u'A', 0, 0, 1, 0}, {u'c', 0, 0, 0, 1},          {u'G', 0, 0, 0, 0},    {u'T', 3, 1, 0, 0},
+        {u'U', 0, 1, 0, 0}, {u'Y', 0, 0.5f, 0, 0.5f},    {u'R', 0, 0, 0.5f, 0}, {u'N', 0, 0.25f, 0.25f, 0.25f},
         {u'.', 0, 0, 0, 0}, {u'A', 2, 0.2f, 0.3f, 0.4f},
     };
     for (const Case& c : cases) {

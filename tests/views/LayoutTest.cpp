@@ -171,8 +171,8 @@ TEST(Geometry, CursorPointHitTestsToItsColumn) {
         for (const SequencePtr& s : fx.dic->gSequenceArray) {
             const qint64 f = s->gFrontSpace(), L = s->gSequence().size();
             for (qint64 n = f; n <= f + L; ++n) {
-                v.gCursorPoint = n == f + L ? v.getPointOf(s.get(), n) + QPointF(v.gCharSpace, 0)
-                                            : v.getPointOf(s.get(), n + 1);
+                v.gCursorPoint =
+                    n == f + L ? v.getPointOf(s.get(), n) + QPointF(v.gCharSpace, 0) : v.getPointOf(s.get(), n + 1);
                 qint64 got = -1;
                 ASSERT_EQ(v.getSeqAndNumber(v.gCursorPoint, &got), s) << "doc " << doc << " column " << n;
                 ASSERT_EQ(got, n) << "doc " << doc << " cpl " << v.gCharPerLine;

@@ -57,7 +57,7 @@ TEST(Drawing, NumbersAtBothEnds) {
     fx.dic->bLeftNumber = true;
     fx.dic->bRightNumber = true;
     fx.dic->gCharPerLine = 10;
-    const SequencePtr neg = row("neg", "ACGTAC", 0, -3);      // ends mid-block; no residue numbered 0
+    const SequencePtr neg = row("neg", "ACGTAC", 0, -3);        // ends mid-block; no residue numbered 0
     const SequencePtr gaps = row("gaps", "ACGTACGTAC--GTA", 0); // block 1 begins with two gaps
     fx.add(neg);
     fx.add(gaps);
@@ -174,7 +174,7 @@ TEST(StatusText, NumbersNamesDragsAndBoxes) {
         return v.getPointOf(s.get(), column) + QPointF(3, 3); // inside the cell
     };
     EXPECT_EQ(v.statusTextAt(at(clone3, 12)), QStringLiteral("12:clone3"));
-    EXPECT_EQ(v.statusTextAt(at(clone3, 61)), QString()); // past the end
+    EXPECT_EQ(v.statusTextAt(at(clone3, 61)), QString());                // past the end
     EXPECT_EQ(v.statusTextAt(QPointF(2, at(clone3, 1).y())), QString()); // on the name
 
     // Dragging from residue 12 to residue 40 (column 41: one gap before it).

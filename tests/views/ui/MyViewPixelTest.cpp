@@ -78,8 +78,8 @@ TEST(MyViewPixels, RowsTopDownWithIdentityFills) {
     const QRect topCell = fx.cell(top, 2), bottomCell = fx.cell(bottom, 2);
     ASSERT_LT(topCell.top(), bottomCell.top()); // the first row above the second
     const int area = topCell.width() * topCell.height();
-    EXPECT_GT(countPixels(image, topCell, yellow), area / 2);    // the reference's C: identical
-    EXPECT_EQ(countPixels(image, bottomCell, yellow), 0);        // G against C: not filled
+    EXPECT_GT(countPixels(image, topCell, yellow), area / 2); // the reference's C: identical
+    EXPECT_EQ(countPixels(image, bottomCell, yellow), 0);     // G against C: not filled
     EXPECT_GT(countPixels(image, bottomCell, white), area / 2);
     EXPECT_GT(countPixels(image, bottomCell, darkInk), 0); // but its letter is drawn
     // Column 11 is in the second block, below both rows of the first.
@@ -119,7 +119,8 @@ TEST(MyViewPixels, BlinkPhaseBelongsToTheTimer) {
     fx.widget.resize(300, 200);
     fx.widget.show();
     const bool phase = v.bCursorOnOff;
-    for (int i = 0; i < 3; ++i) fx.widget.viewport()->repaint();
+    for (int i = 0; i < 3; ++i)
+        fx.widget.viewport()->repaint();
     EXPECT_EQ(v.bCursorOnOff, phase);
     fx.widget.cursorTimer(true);
     EXPECT_NE(v.bCursorOnOff, phase);

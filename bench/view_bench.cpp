@@ -1,0 +1,98 @@
+// The alignment view on 2,000 rows x 50,000 columns at 50 columns per line: a full relayout,
+// a repaint of a 1600 x 1000 viewport into an offscreen image, and a scroll to a block.
+#include "BenchDocuments.h"
+#include "views/ui/MyViewWidget.h"
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kRows = 2000;
+constexpr int kColumns = 50000;
+
+struct Shared {
+    std::shared_ptr<FactorDic> dic;
+    std::unique_ptr<MyViewWidget> widget;
+};
+
+Shared& shared() {
+    static Shared s = [] {
+        Shared out;
+        out.dic = std::make_shared<FactorDic>(makeBenchDocument(kRows, kColumns));
+        out.dic->gCharPerLine = 50;
+        out.dic->gIdentityMode = 1; // the counting rule: every visible column is walked over all rows
+        out.dic->bLeftNumber = true;
+        out.widget = std::make_unique<MyViewWidget>();
+        out.widget->resize(1600 + 20, 1000 + 20);
+        out.widget->view().setFactorDic(out.dic);
+        out.widget->refresh();
+        return out;
+    }();
+    return s;
+}
+
+void BM_Relayout(benchmark::State& state) {
+    Shared& s = shared();
+    MyView& v = s.widget->view();
+    for (auto _ : state) {
+        v.setFactors();
+        v.makeBOXs();
+        benchmark::DoNotOptimize(v.frameSize());
+    }
+    qint64 residueBytes = 0;
+    for (const SequencePtr& r : s.dic->gSequenceArray)
+        residueBytes += r->gSequence().size();
+    state.counters["blocks"] = double(v.gDrawBoxArray().size());
+    state.counters["layout_bytes"] = double(v.gDrawBoxArray().memoryBytes());
+    state.counters["layout_pct_of_residues"] = 100.0 * double(v.gDrawBoxArray().memoryBytes()) / double(residueBytes);
+}
+
+QRectF viewportArea(double top) {
+    return QRectF(0, top - 1000, 1600, 1000);
+}
+
+void BM_RepaintViewport(benchmark::State& state) {
+    Shared& s = shared();
+    MyViewWidget& w = *s.widget;
+    const double top = w.view().frameSize().height() / 2;
+    for (auto _ : state) {
+        QImage image = w.renderArea(viewportArea(top));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_ScrollToBlock(benchmark::State& state) {
+    Shared& s = shared();
+    MyViewWidget& w = *s.widget;
+    std::mt19937 rng(3);
+    const DrawBoxArray& blocks = w.view().gDrawBoxArray();
+    for (auto _ : state) {
+        const qsizetype b = qsizetype(rng() % quint32(blocks.size()));
+        // Scroll so the block's first row is at the top, then draw what is visible.
+        const double top = double(blocks[b].y + blocks[b].rows * w.view().gLineHeight);
+        w.scrollPoint(QPointF(0, top - w.viewport()->height()));
+        QImage image = w.renderArea(w.visibleRect());
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Relayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintViewport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollToBlock)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
