@@ -188,9 +188,15 @@ bool MyView::removeEmptyShownRows() {
     return shown.size() != before;
 }
 
-void MyView::finishEdit() {
+void MyView::tidyDocument() {
     removeEmptyShownRows();
     FrontSpaceCleaning();
+    removeBoxesOffTheirResidues();
+    _setStackNumberOfDic();
+}
+
+void MyView::finishEdit() {
+    tidyDocument();
     makeBOXs();
     placeCursor();
 }
