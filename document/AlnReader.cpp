@@ -9,11 +9,14 @@ bool isBlank(char c) {
 } // namespace
 
 void AlnReader::feed(const char* p, qsizetype n) {
+    m_mark.feed(p, n, [this](const char* q, qsizetype m) { read(q, m); });
+}
+
+void AlnReader::read(const char* p, qsizetype n) {
     const char* start = p;
     const char* end = p + n;
     const qint64 base = m_fed;
     m_fed += n;
-    if (base == 0 && n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
     if (m_afterCR && p < end && *p == '\n') ++p;
     m_afterCR = false;
     LineEnds ends(end);
@@ -107,6 +110,7 @@ void AlnReader::reserveRows() {
 }
 
 RowsRead AlnReader::finish() {
+    m_mark.finish([this](const char* q, qsizetype m) { read(q, m); });
     if (!m_carry.isEmpty()) line(m_carry.constData(), m_carry.size());
     m_carry.clear();
     for (const auto& row : m_result.rows) {

@@ -17,10 +17,12 @@ public:
     RowsRead finish();
 
 private:
+    void read(const char* p, qsizetype n);
     void line(const char* p, qsizetype n);
     qsizetype rowFor(const char* name, qsizetype n);
     void reserveRows();
 
+    ByteOrderMark m_mark;
     qint64 m_expected;
     qint64 m_fed = 0;
     qint64 m_consumed = 0; // bytes before the line being read

@@ -112,3 +112,29 @@ struct TraceChannels {
 // A trace read: the row with its peak positions and channels; samples from the channels.
 SequencePtr makeTraceRow(const QString& name, QByteArray bases, std::vector<SeqPos> positions, TraceChannels channels,
                          qint64 version);
+
+// Passes text handed in chunks on without a UTF-8 byte-order mark at its start.
+class ByteOrderMark {
+public:
+    template <typename Body> void feed(const char* p, qsizetype n, Body&& body) {
+        while (m_matched >= 0 && n > 0) {
+            if (uchar(*p) != uchar(kMark[m_matched])) {
+                // Not a mark: the bytes taken for one are text.
+                finish(body);
+                break;
+            }
+            ++p;
+            --n;
+            if (++m_matched == 3) m_matched = -1;
+        }
+        if (n > 0) body(p, n);
+    }
+    template <typename Body> void finish(Body&& body) {
+        if (m_matched > 0) body(kMark, qsizetype(m_matched));
+        m_matched = -1;
+    }
+
+private:
+    static constexpr const char* kMark = "\xEF\xBB\xBF";
+    int m_matched = 0; // bytes of the mark seen so far; -1 once past it
+};

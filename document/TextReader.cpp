@@ -17,7 +17,7 @@ void TextReader::endRecord() {
         m_row.reset();
         return;
     }
-    if (!m_headerEnded) m_row->gSequenceName() = nameText(m_header.constData(), m_header.size());
+    if (m_state == State::Header) m_row->gSequenceName() = nameText(m_header.constData(), m_header.size());
     moveLeadingRun(*m_row, '-', true);
     m_row->gSequence().squeeze();
     m_result.rows.push_back(std::move(m_row));
@@ -25,9 +25,11 @@ void TextReader::endRecord() {
 }
 
 void TextReader::feed(const char* p, qsizetype n) {
+    m_mark.feed(p, n, [this](const char* q, qsizetype m) { read(q, m); });
+}
+
+void TextReader::read(const char* p, qsizetype n) {
     const char* end = p + n;
-    if (!m_fed && n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
-    if (n > 0) m_fed = true;
     LineEnds ends(end);
     while (p < end) {
         switch (m_state) {
@@ -85,6 +87,7 @@ void TextReader::feed(const char* p, qsizetype n) {
 }
 
 RowsRead TextReader::finish() {
+    m_mark.finish([this](const char* q, qsizetype m) { read(q, m); });
     endRecord();
     noteDroppedBytes(m_result.alerts, m_dropped);
     RowsRead out = std::move(m_result);

@@ -15,12 +15,13 @@ public:
 
 private:
     enum class State { Start, LineStart, Header, Residues, Plain };
+    void read(const char* p, qsizetype n);
     void startRecord();
     void endRecord();
 
     QString m_fileName;
     State m_state = State::Start;
-    bool m_fed = false;
+    ByteOrderMark m_mark;
     QByteArray m_leading; // spaces and tabs before the first character: residues of plain text
     QByteArray m_header;
     bool m_headerEnded = false;
