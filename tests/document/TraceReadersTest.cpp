@@ -1,6 +1,7 @@
 // SCF and ABIF readers: hand-built files for each rule, then the real files of the installed
 // packages against independent readers (Biopython's raw tags, io_lib's trace_dump).
 #include "document/TraceReaders.h"
+#include "support/ReaderFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -12,80 +13,15 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using namespace alxtest;
 
-void put32(QByteArray& b, quint32 v) {
-    for (int s = 24; s >= 0; s -= 8)
-        b.append(char(v >> s));
-}
-void put16(QByteArray& b, quint16 v) {
-    b.append(char(v >> 8));
-    b.append(char(v));
-}
-void set32(QByteArray& b, qsizetype at, quint32 v) {
-    for (int i = 0; i < 4; ++i)
-        b.data()[at + i] = char(v >> (24 - 8 * i));
-}
+namespace {
 
 template <typename T> std::vector<qint64> wide(const SharedArray<T>& a) {
     return std::vector<qint64>(a.begin(), a.end());
 }
 
 // ---- SCF ----
-
-struct Scf {
-    char version = '3';
-    int sampleSize = 2;
-    std::vector<quint32> stored[4]; // A, C, G, T as the file stores them
-    std::vector<quint32> peaks;
-    QByteArray bases;
-};
-
-QByteArray scfBytes(const Scf& s) {
-    const quint32 samples = quint32(s.stored[0].size());
-    const quint32 bases = quint32(s.bases.size());
-    const quint32 samplesOffset = 128;
-    const quint32 basesOffset = samplesOffset + 4 * samples * quint32(s.sampleSize);
-    QByteArray b(".scf");
-    put32(b, samples);
-    put32(b, samplesOffset);
-    put32(b, bases);
-    put32(b, 0);
-    put32(b, bases);
-    put32(b, basesOffset);
-    put32(b, 0);
-    put32(b, 0);
-    b.append(s.version).append(".00");
-    put32(b, quint32(s.sampleSize));
-    b.append(QByteArray(128 - b.size(), '\0'));
-    auto sample = [&](quint32 v) {
-        if (s.sampleSize == 1)
-            b.append(char(v));
-        else
-            put16(b, quint16(v));
-    };
-    if (s.version >= '3') {
-        for (const auto& c : s.stored)
-            for (quint32 v : c)
-                sample(v);
-        for (quint32 p : s.peaks)
-            put32(b, p);
-        b.append(QByteArray(4 * bases, char(7))); // probabilities
-        b.append(s.bases);
-        b.append(QByteArray(3 * bases, '\0'));
-    } else {
-        for (quint32 j = 0; j < samples; ++j)
-            for (const auto& c : s.stored)
-                sample(c[j]);
-        for (quint32 i = 0; i < bases; ++i) {
-            put32(b, s.peaks[i]);
-            b.append(QByteArray(4, char(7)));
-            b.append(s.bases[i]);
-            b.append(QByteArray(3, '\0'));
-        }
-    }
-    return b;
-}
 
 Scf secondDifferences(int sampleSize) {
     Scf s;
@@ -211,62 +147,6 @@ TEST(ScfReader, WrongAndCutFilesAreRefused) {
 // ---- ABIF ----
 
 namespace {
-
-struct Item {
-    const char* name;
-    quint32 number;
-    quint16 type; // 2 char, 4 short
-    quint16 elementSize;
-    QByteArray data;
-};
-
-Item shorts(const char* name, quint32 number, std::vector<int> values) {
-    QByteArray d;
-    for (int v : values)
-        put16(d, quint16(v));
-    return {name, number, 4, 2, d};
-}
-Item chars(const char* name, quint32 number, const QByteArray& text) {
-    return {name, number, 2, 1, text};
-}
-
-// Items of more than 4 bytes after the header, the directory last.
-QByteArray abifBytes(const std::vector<Item>& items, quint16 version = 101) {
-    QByteArray b("ABIF");
-    put16(b, version);
-    QByteArray body;
-    std::vector<quint32> offsets;
-    for (const Item& i : items) {
-        offsets.push_back(quint32(128 + body.size()));
-        if (i.data.size() > 4) body += i.data;
-    }
-    const quint32 directory = quint32(128 + body.size());
-    b.append("tdir");
-    put32(b, 1);
-    put16(b, 1023);
-    put16(b, 28);
-    put32(b, quint32(items.size()));
-    put32(b, quint32(28 * items.size()));
-    put32(b, directory);
-    put32(b, 0);
-    b.append(QByteArray(128 - b.size(), '\0'));
-    b += body;
-    for (size_t k = 0; k < items.size(); ++k) {
-        const Item& i = items[k];
-        b.append(i.name, 4);
-        put32(b, i.number);
-        put16(b, i.type);
-        put16(b, i.elementSize);
-        put32(b, quint32(i.data.size() / i.elementSize));
-        put32(b, quint32(i.data.size()));
-        if (i.data.size() > 4)
-            put32(b, offsets[k]);
-        else
-            b.append(i.data.leftJustified(4, '\0'));
-        put32(b, 0);
-    }
-    return b;
-}
 
 // A read of five bases whose channel k holds the values 100k + j.
 std::vector<Item> fiveBases() {
