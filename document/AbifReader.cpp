@@ -162,11 +162,5 @@ RowsRead readABIFData(const QByteArray& bytes, const QString& name) {
 }
 
 RowsRead readABIFFile(const QString& path) {
-    QByteArray bytes;
-    if (!readWholeFile(path, &bytes)) {
-        RowsRead r;
-        r.fail(QStringLiteral("cannotRead"), path);
-        return r;
-    }
-    return readABIFData(bytes, rowNameForPath(path));
+    return readWholeFileWith(path, readABIFData);
 }

@@ -12,6 +12,16 @@ bool readWholeFile(const QString& path, QByteArray* out) {
     return f.error() == QFileDevice::NoError;
 }
 
+RowsRead readWholeFileWith(const QString& path, RowsRead (*reader)(const QByteArray& bytes, const QString& name)) {
+    QByteArray bytes;
+    if (!readWholeFile(path, &bytes)) {
+        RowsRead r;
+        r.fail(QStringLiteral("cannotRead"), path);
+        return r;
+    }
+    return reader(bytes, rowNameForPath(path));
+}
+
 bool readFileChunks(const QString& path, const std::function<void(const char*, qsizetype)>& sink, qint64* size) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;

@@ -23,6 +23,8 @@ struct RowsRead {
 
 // The whole file, or false when it cannot be read.
 bool readWholeFile(const QString& path, QByteArray* out);
+// The rows that reader makes of the whole file, named after it; a "cannotRead" failure when it cannot be read.
+RowsRead readWholeFileWith(const QString& path, RowsRead (*reader)(const QByteArray& bytes, const QString& name));
 // Hands the file to sink in chunks; false when it cannot be read. *size is the file's size.
 bool readFileChunks(const QString& path, const std::function<void(const char*, qsizetype)>& sink,
                     qint64* size = nullptr);

@@ -87,11 +87,5 @@ RowsRead readSCFData(const QByteArray& bytes, const QString& name) {
 }
 
 RowsRead readSCFFile(const QString& path) {
-    QByteArray bytes;
-    if (!readWholeFile(path, &bytes)) {
-        RowsRead r;
-        r.fail(QStringLiteral("cannotRead"), path);
-        return r;
-    }
-    return readSCFData(bytes, rowNameForPath(path));
+    return readWholeFileWith(path, readSCFData);
 }

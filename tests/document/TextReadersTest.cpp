@@ -188,10 +188,10 @@ std::map<QByteArray, Row> expectedRows(const QByteArray& alignedFasta) {
     std::map<QByteArray, Row> out;
     for (const auto& [name, aligned] : alxtest::fastaByName(alignedFasta)) {
         qsizetype lead = 0;
-        while (lead < aligned.size() && aligned[lead] == '-')
+        while (lead < aligned.size() && aligned.constData()[lead] == '-')
             ++lead;
         qsizetype end = aligned.size();
-        while (end > lead && aligned[end - 1] == '-')
+        while (end > lead && aligned.constData()[end - 1] == '-')
             --end;
         out[name] = Row{QString::fromLatin1(name), aligned.mid(lead, end - lead), lead};
     }
