@@ -1,9 +1,11 @@
 // Command-line timings of whole document conversions.
-//   alx_bench generate ROWS COLUMNS OUT.fas   random FASTA alignment
-//   alx_bench convert IN.fas OUT.alrx         FASTA to native document
+//   alx_bench generate ROWS COLUMNS OUT       random alignment: ClustalW for OUT.aln, else FASTA
+//   alx_bench convert IN OUT.alrx             FASTA, text or ClustalW file to native document
 //   alx_bench info IN.alrx                    rows and residues of a native document
+#include "document/AlnReader.h"
 #include "document/DocumentArchive.h"
-#include "document/FastaReader.h"
+#include "document/MyDocument.h"
+#include "document/TextReader.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,17 +30,29 @@ int usage() {
 }
 
 int generate(long rows, long columns, const char* out) {
-    QFile f(QString::fromLocal8Bit(out));
+    const QString path = QString::fromLocal8Bit(out);
+    QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
     std::mt19937 rng(7);
-    static const char bases[] = "ACGT";
-    QByteArray line;
-    for (long r = 0; r < rows; ++r) {
-        f.write(">row" + QByteArray::number(qint64(r)) + "\n");
-        line.resize(int(columns + 1));
-        for (long c = 0; c < columns; ++c) line[int(c)] = bases[rng() % 4];
-        line[int(columns)] = '\n';
-        f.write(line);
+    static const char residues[] = "ACGTACGTACGTACGTACG-"; // one gap in twenty
+    std::vector<QByteArray> alignment(size_t(rows), QByteArray(qsizetype(columns), Qt::Uninitialized));
+    for (QByteArray& row : alignment)
+        for (char& c : row)
+            c = residues[rng() % 20];
+    auto name = [](long r) { return QByteArray("row" + QByteArray::number(qint64(r))); };
+    if (!path.endsWith(QLatin1String(".aln"), Qt::CaseInsensitive)) {
+        for (long r = 0; r < rows; ++r)
+            f.write(">" + name(r) + "\n" + alignment[size_t(r)] + "\n");
+        return 0;
+    }
+    // Blocks of 60 columns, names padded to 16, a conservation line after each block.
+    constexpr long kBlock = 60;
+    f.write("CLUSTAL W (1.83) multiple sequence alignment\n\n\n");
+    for (long c = 0; c < columns; c += kBlock) {
+        const long n = std::min(kBlock, columns - c);
+        for (long r = 0; r < rows; ++r)
+            f.write(name(r).leftJustified(16, ' ') + alignment[size_t(r)].mid(qsizetype(c), qsizetype(n)) + "\n");
+        f.write(QByteArray(16, ' ') + QByteArray(qsizetype(n), '*') + "\n\n");
     }
     return 0;
 }
@@ -46,21 +60,28 @@ int generate(long rows, long columns, const char* out) {
 int convert(const char* in, const char* out) {
     QElapsedTimer timer;
     timer.start();
-    QFile f(QString::fromLocal8Bit(in));
-    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    const QString path = QString::fromLocal8Bit(in);
+    const QString type = MyDocument::typeForPath(path);
+    RowsRead r;
+    if (type == QLatin1String("clustalW"))
+        r = readAlnPath(path);
+    else if (type == QLatin1String("TEXT"))
+        r = readTextFile(path);
+    else
+        return std::fprintf(stderr, "%s is no FASTA, text or ClustalW file\n", in), 1;
+    if (r.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
     FactorDic dic;
-    {
-        FastaReadResult r = readFasta(f.readAll());
-        dic.gSequenceArray = r.rows;
-        dic.gSuperSeqArray = r.rows;
-    }
+    dic.gSequenceArray = r.rows;
+    dic.gSuperSeqArray = std::move(r.rows);
     const qint64 readMs = timer.restart();
     QSaveFile save(QString::fromLocal8Bit(out));
     QString error;
     if (!save.open(QIODevice::WriteOnly) || !writeFactorDic(dic, &save, &error) || !save.commit())
-        return std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error.isEmpty() ? save.errorString() : error)), 1;
-    std::fprintf(stderr, "fasta read %lld ms, archive write %lld ms, peak %ld KiB\n", qint64(readMs),
-                 qint64(timer.elapsed()), peakKiB());
+        return std::fprintf(stderr, "cannot write %s: %s\n", out,
+                            qPrintable(error.isEmpty() ? save.errorString() : error)),
+               1;
+    std::fprintf(stderr, "%zu rows read in %lld ms, archive written in %lld ms, peak %ld KiB\n",
+                 dic.gSequenceArray.size(), qint64(readMs), qint64(timer.elapsed()), peakKiB());
     return 0;
 }
 
@@ -72,12 +93,13 @@ int info(const char* in) {
     // The file is mapped, not copied: only the decoded document takes memory of its own.
     const qint64 size = f.size();
     uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
-    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size))
-                                    : f.readAll();
+    const QByteArray bytes =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)) : f.readAll();
     FactorDicReadResult r = unarchiveFactorDic(bytes);
     if (!r.ok()) return std::fprintf(stderr, "%s\n", qPrintable(r.error)), 1;
     qint64 residues = 0;
-    for (const auto& s : r.dic.gSuperSeqArray) residues += s->gSequence().size();
+    for (const auto& s : r.dic.gSuperSeqArray)
+        residues += s->gSequence().size();
     std::printf("%zu rows, %lld residues\n", r.dic.gSuperSeqArray.size(), residues);
     std::fprintf(stderr, "archive read %lld ms, peak %ld KiB\n", qint64(timer.elapsed()), peakKiB());
     return 0;

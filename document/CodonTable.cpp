@@ -26,7 +26,8 @@ CodonTableDic makeTable(const char* name, const char* aa, const char* start) {
     CodonTableDic t;
     t.Name = QString::fromLatin1(name);
     t.Seq = CodonTableDic::standardCodons();
-    for (int i = 0; i < 64; ++i) t.AA << QString(QChar::fromLatin1(aa[i]));
+    for (int i = 0; i < 64; ++i)
+        t.AA << QString(QChar::fromLatin1(aa[i]));
     t.Count.assign(64, 0);
     t.Start = QString::fromLatin1(start);
     t.Memo = CodonTableDic::builtInMemo();
@@ -44,11 +45,10 @@ QStringList CodonTableDic::standardCodons() {
     QStringList out;
     for (int second = 0; second < 4; ++second)
         for (int first = 0; first < 4; ++first)
-            for (int third = 0; third < 4; ++third)
-                {
-                    const char codon[4] = {bases[first], bases[second], bases[third], 0};
-                    out << QString::fromLatin1(codon);
-                }
+            for (int third = 0; third < 4; ++third) {
+                const char codon[4] = {bases[first], bases[second], bases[third], 0};
+                out << QString::fromLatin1(codon);
+            }
     return out;
 }
 
@@ -75,7 +75,9 @@ CodonTableDic CodonTableDic::mitochondrialVertebrate() {
                      "ATC, ATA, ATG");
 }
 
-CodonTableArray builtInCodonTables() { return {CodonTableDic::universal(), CodonTableDic::mitochondrialVertebrate()}; }
+CodonTableArray builtInCodonTables() {
+    return {CodonTableDic::universal(), CodonTableDic::mitochondrialVertebrate()};
+}
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,7 +91,8 @@ QString codonTablesToText(const CodonTableArray& tables) {
         o.insert(QStringLiteral("Seq"), QJsonArray::fromStringList(t.Seq));
         o.insert(QStringLiteral("AA"), QJsonArray::fromStringList(t.AA));
         QJsonArray counts;
-        for (qint64 c : t.Count) counts.append(double(c));
+        for (qint64 c : t.Count)
+            counts.append(double(c));
         o.insert(QStringLiteral("Count"), counts);
         o.insert(QStringLiteral("Start"), t.Start);
         o.insert(QStringLiteral("Memo"), t.Memo);
@@ -119,7 +122,8 @@ bool codonTablesFromText(const QString& text, CodonTableArray* out) {
         if (!o.value(QLatin1String("Name")).isString() || !strings("Seq", &t.Seq) || !strings("AA", &t.AA))
             return false;
         t.Name = o.value(QLatin1String("Name")).toString();
-        for (const QJsonValue& c : o.value(QLatin1String("Count")).toArray()) t.Count.push_back(qint64(c.toDouble()));
+        for (const QJsonValue& c : o.value(QLatin1String("Count")).toArray())
+            t.Count.push_back(qint64(c.toDouble()));
         t.Start = o.value(QLatin1String("Start")).toString();
         t.Memo = o.value(QLatin1String("Memo")).toString();
         tables.push_back(std::move(t));

@@ -16,16 +16,23 @@ namespace {
 
 // ---- writing ----
 
-ObjectPtr key(const char* k) { return keyObject(QByteArray(k)); }
-ObjectPtr intNumber(qint64 v) { return Number::ofInt(v, v >= INT32_MIN && v <= INT32_MAX ? 'i' : 'q'); }
-ObjectPtr mutableString(const QString& s) { return String::make(s, true); }
+ObjectPtr key(const char* k) {
+    return keyObject(QByteArray(k));
+}
+ObjectPtr intNumber(qint64 v) {
+    return Number::ofInt(v, v >= INT32_MIN && v <= INT32_MAX ? 'i' : 'q');
+}
+ObjectPtr mutableString(const QString& s) {
+    return String::make(s, true);
+}
 
 class DicBuilder {
 public:
     DicBuilder() : m_d(std::make_shared<Dictionary>(true)) {}
     void add(const char* k, ObjectPtr v) { m_d->entries.emplace_back(key(k), std::move(v)); }
     void addExtras(const ExtraEntries& extras) {
-        for (const auto& [k, v] : extras) m_d->entries.emplace_back(keyObject(k.toUtf8()), v);
+        for (const auto& [k, v] : extras)
+            m_d->entries.emplace_back(keyObject(k.toUtf8()), v);
     }
     std::shared_ptr<Dictionary> take() { return m_d; }
 
@@ -33,7 +40,9 @@ private:
     std::shared_ptr<Dictionary> m_d;
 };
 
-ObjectPtr rowObject(const SequencePtr& s, int version) { return std::make_shared<SequenceObject>(s, version); }
+ObjectPtr rowObject(const SequencePtr& s, int version) {
+    return std::make_shared<SequenceObject>(s, version);
+}
 
 void addSelectionKeys(DicBuilder& b, const SelectionDic& r, int version) {
     if (r.Sequence) b.add("Sequence", rowObject(r.Sequence, version));
@@ -77,20 +86,23 @@ ObjectPtr recordObject(const FindDic& r, int version) {
 ObjectPtr arrayObject(const SequenceArray& rows, int version) {
     auto a = std::make_shared<Array>(true);
     a->items.reserve(rows.size());
-    for (const auto& s : rows) a->items.push_back(rowObject(s, version));
+    for (const auto& s : rows)
+        a->items.push_back(rowObject(s, version));
     return a;
 }
 
 template <typename R> ObjectPtr arrayObject(const std::vector<std::shared_ptr<R>>& records, int version) {
     auto a = std::make_shared<Array>(true);
     a->items.reserve(records.size());
-    for (const auto& r : records) a->items.push_back(recordObject(*r, version));
+    for (const auto& r : records)
+        a->items.push_back(recordObject(*r, version));
     return a;
 }
 
 ObjectPtr stringArray(const QStringList& list) {
     auto a = std::make_shared<Array>(true);
-    for (const QString& s : list) a->items.push_back(String::make(s, false));
+    for (const QString& s : list)
+        a->items.push_back(String::make(s, false));
     return a;
 }
 
@@ -100,7 +112,8 @@ ObjectPtr codonTableObject(const CodonTableDic& t) {
     b.add("Seq", stringArray(t.Seq));
     b.add("AA", stringArray(t.AA));
     auto counts = std::make_shared<Array>(true);
-    for (qint64 c : t.Count) counts->items.push_back(intNumber(c));
+    for (qint64 c : t.Count)
+        counts->items.push_back(intNumber(c));
     b.add("Count", counts);
     b.add("Start", String::make(t.Start, false));
     b.add("Memo", String::make(t.Memo, false));
@@ -111,7 +124,8 @@ ObjectPtr codonTableObject(const CodonTableDic& t) {
 ObjectPtr attributeObject(const AttributeDic& a) {
     auto d = std::make_shared<Dictionary>(false);
     if (a.NSFont) d->entries.emplace_back(key("NSFont"), std::make_shared<FontObject>(*a.NSFont));
-    for (const auto& [k, v] : a.extras) d->entries.emplace_back(keyObject(k.toUtf8()), v);
+    for (const auto& [k, v] : a.extras)
+        d->entries.emplace_back(keyObject(k.toUtf8()), v);
     return d;
 }
 
@@ -120,7 +134,9 @@ ObjectPtr attributeObject(const AttributeDic& a) {
 struct ReadError {
     QString message;
 };
-[[noreturn]] void wrongKind(const QString& what) { throw ReadError{QStringLiteral("\"%1\" is of the wrong kind").arg(what)}; }
+[[noreturn]] void wrongKind(const QString& what) {
+    throw ReadError{QStringLiteral("\"%1\" is of the wrong kind").arg(what)};
+}
 
 QString keyText(const ObjectPtr& k) {
     auto s = dynamic_cast<const String*>(k.get());
@@ -165,7 +181,9 @@ SequencePtr asRow(const ObjectPtr& v, const QString& what) {
 }
 
 // Records are read as signed 32-bit numbers.
-qint64 recordInt(const ObjectPtr& v, const QString& what) { return qint32(asNumber(v, what).toInt64()); }
+qint64 recordInt(const ObjectPtr& v, const QString& what) {
+    return qint32(asNumber(v, what).toInt64());
+}
 
 // Reads the keys common to the three record kinds; returns false for keys it does not know.
 bool readSelectionKey(SelectionDic& r, const QString& k, const ObjectPtr& v) {
@@ -239,17 +257,20 @@ template <> std::shared_ptr<FindDic> readRecord<FindDic>(const ObjectPtr& object
 
 void readArray(const ObjectPtr& v, const QString& k, SequenceArray* out) {
     out->clear();
-    for (const ObjectPtr& item : asArray(v, k).items) out->push_back(asRow(item, k));
+    for (const ObjectPtr& item : asArray(v, k).items)
+        out->push_back(asRow(item, k));
 }
 
 template <typename R> void readArray(const ObjectPtr& v, const QString& k, std::vector<std::shared_ptr<R>>* out) {
     out->clear();
-    for (const ObjectPtr& item : asArray(v, k).items) out->push_back(readRecord<R>(item, k));
+    for (const ObjectPtr& item : asArray(v, k).items)
+        out->push_back(readRecord<R>(item, k));
 }
 
 QStringList readStringArray(const ObjectPtr& v, const QString& what) {
     QStringList out;
-    for (const ObjectPtr& item : asArray(v, what).items) out << asString(item, what);
+    for (const ObjectPtr& item : asArray(v, what).items)
+        out << asString(item, what);
     return out;
 }
 
@@ -265,7 +286,8 @@ CodonTableDic readCodonTable(const ObjectPtr& object) {
         else if (k == QLatin1String("AA"))
             t.AA = readStringArray(v, k);
         else if (k == QLatin1String("Count")) {
-            for (const ObjectPtr& item : asArray(v, k).items) t.Count.push_back(asNumber(item, k).toInt64());
+            for (const ObjectPtr& item : asArray(v, k).items)
+                t.Count.push_back(asNumber(item, k).toInt64());
         } else if (k == QLatin1String("Start"))
             t.Start = asString(v, k);
         else if (k == QLatin1String("Memo"))
@@ -297,11 +319,14 @@ const QHash<QString, KeyReader>& keyReaders() {
     static const QHash<QString, KeyReader> readers = [] {
         QHash<QString, KeyReader> r;
 #define ALX_READ_INT(k, def)                                                                                           \
-    r.insert(QStringLiteral(#k), [](FactorDic& d, const ObjectPtr& v) { d.k = asNumber(v, QStringLiteral(#k)).toInt64(); });
+    r.insert(QStringLiteral(#k),                                                                                       \
+             [](FactorDic& d, const ObjectPtr& v) { d.k = asNumber(v, QStringLiteral(#k)).toInt64(); });
 #define ALX_READ_REAL(k, def)                                                                                          \
-    r.insert(QStringLiteral(#k), [](FactorDic& d, const ObjectPtr& v) { d.k = asNumber(v, QStringLiteral(#k)).toDouble(); });
+    r.insert(QStringLiteral(#k),                                                                                       \
+             [](FactorDic& d, const ObjectPtr& v) { d.k = asNumber(v, QStringLiteral(#k)).toDouble(); });
 #define ALX_READ_FLAG(k, def)                                                                                          \
-    r.insert(QStringLiteral(#k), [](FactorDic& d, const ObjectPtr& v) { d.k = asNumber(v, QStringLiteral(#k)).toBool(); });
+    r.insert(QStringLiteral(#k),                                                                                       \
+             [](FactorDic& d, const ObjectPtr& v) { d.k = asNumber(v, QStringLiteral(#k)).toBool(); });
 #define ALX_READ_COLOR(k, def)                                                                                         \
     r.insert(QStringLiteral(#k), [](FactorDic& d, const ObjectPtr& v) { d.k = asColor(v, QStringLiteral(#k)); });
 #define ALX_READ_STRING(k, def)                                                                                        \
@@ -338,7 +363,9 @@ const QHash<QString, KeyReader>& keyReaders() {
     return readers;
 }
 
-int dropOrphans(SequenceArray&, const std::unordered_set<const Sequence*>&) { return 0; }
+int dropOrphans(SequenceArray&, const std::unordered_set<const Sequence*>&) {
+    return 0;
+}
 
 // Records whose row the document does not hold cannot be shown or edited: they are dropped.
 template <typename R>
@@ -354,7 +381,8 @@ int dropOrphans(std::vector<std::shared_ptr<R>>& records, const std::unordered_s
 
 ObjectPtr codonTablesObject(const CodonTableArray& tables) {
     auto a = std::make_shared<Array>(true);
-    for (const auto& t : tables) a->items.push_back(codonTableObject(t));
+    for (const auto& t : tables)
+        a->items.push_back(codonTableObject(t));
     return a;
 }
 
@@ -458,7 +486,7 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
     }
     for (auto it = readers.constBegin(); it != readers.constEnd(); ++it)
         if (!seen.contains(it.key())) result.missingKeys.insert(it.key());
-    // Optional keys that a file lacks read as absent.
+            // Optional keys that a file lacks read as absent.
 #define ALX_CLEAR_OPTIONAL(k, def)                                                                                     \
     if (!seen.contains(QStringLiteral(#k))) dic.k.reset();
     ALX_OPTIONAL_FLAG_KEYS(ALX_CLEAR_OPTIONAL)
@@ -468,8 +496,10 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
     if (!seen.contains(QStringLiteral("gCodonTableArray"))) dic.gCodonTableArray.clear();
 
     std::unordered_set<const Sequence*> held;
-    for (const auto& s : dic.gSuperSeqArray) held.insert(s.get());
-    for (const auto& s : dic.gSequenceArray) held.insert(s.get());
+    for (const auto& s : dic.gSuperSeqArray)
+        held.insert(s.get());
+    for (const auto& s : dic.gSequenceArray)
+        held.insert(s.get());
     int dropped = 0;
 #define ALX_DROP(k, type) dropped += dropOrphans(dic.k, held);
     ALX_RECORD_ARRAY_KEYS(ALX_DROP)

@@ -17,7 +17,7 @@ struct Diagnostic {
 
 struct FactorDicReadResult {
     FactorDic dic;
-    QSet<QString> missingKeys;  // known keys that the file did not hold
+    QSet<QString> missingKeys;     // known keys that the file did not hold
     std::vector<Diagnostic> notes; // things the reader mended (the document still opens)
     QString error;                 // non-empty: nothing was read
     QString errorKey;              // the alert of the error

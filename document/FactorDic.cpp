@@ -15,8 +15,10 @@ using RowIndex = std::unordered_map<const Sequence*, qint64>;
 RowIndex rowIndex(const FactorDic& d) {
     RowIndex index;
     qint64 n = 0;
-    for (const auto& s : d.gSuperSeqArray) index.emplace(s.get(), n++);
-    for (const auto& s : d.gSequenceArray) index.emplace(s.get(), n++);
+    for (const auto& s : d.gSuperSeqArray)
+        index.emplace(s.get(), n++);
+    for (const auto& s : d.gSequenceArray)
+        index.emplace(s.get(), n++);
     return index;
 }
 
@@ -42,7 +44,8 @@ struct Comparison {
         for (size_t i = 0; i < x.size(); ++i) {
             if (placeOf(ia, x[i]) != placeOf(ib, y[i]))
                 return fail(QStringLiteral("%1[%2]: row identity").arg(QLatin1String(key)).arg(i));
-            if (!x[i]->sameContents(*y[i])) return fail(QStringLiteral("%1[%2]: contents").arg(QLatin1String(key)).arg(i));
+            if (!x[i]->sameContents(*y[i]))
+                return fail(QStringLiteral("%1[%2]: contents").arg(QLatin1String(key)).arg(i));
         }
         return true;
     }
@@ -53,7 +56,8 @@ struct Comparison {
 
     bool rows(const SequenceArray& x, const SequenceArray& y, const char* key, int) { return rows(x, y, key); }
     template <typename R>
-    bool rows(const std::vector<std::shared_ptr<R>>& x, const std::vector<std::shared_ptr<R>>& y, const char* key, int) {
+    bool rows(const std::vector<std::shared_ptr<R>>& x, const std::vector<std::shared_ptr<R>>& y, const char* key,
+              int) {
         if (x.size() != y.size()) return fail(QStringLiteral("%1: count").arg(QLatin1String(key)));
         for (size_t i = 0; i < x.size(); ++i)
             if (!same(*x[i], *y[i])) return fail(QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(i));

@@ -1,10 +1,14 @@
 #include "document/MyDocument.h"
 
-#include "document/FastaReader.h"
+#include "document/AlnReader.h"
+#include "document/ReadOldFile.h"
 #include "document/SnapshotUndo.h"
+#include "document/TextReader.h"
+#include "document/TraceReaders.h"
 #include "platform/Messages.h"
 #include "platform/UserDefaults.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,15 +143,43 @@ QString MyDocument::extensionForBioProperty(qint64 bioProperty) {
 }
 
 namespace {
-bool readWholeFile(const QString& path, QByteArray* out) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    *out = f.readAll();
-    return f.error() == QFileDevice::NoError;
-}
-
 void note(std::vector<Diagnostic>* alerts, const QString& key, const QString& detail = QString()) {
     if (alerts) alerts->push_back({key, detail});
+}
+
+// The date of a file for its rows: its creation date, or its modification date when the
+// creation date is unknown or lies before 1970.
+QString fileDateDescription(const QString& path) {
+    const QFileInfo info(path);
+    QDateTime when = info.birthTime();
+    if (!when.isValid() || when < QDateTime::fromSecsSinceEpoch(0)) when = info.lastModified();
+    return Sequence::dateDescription(when);
+}
+
+// Reads a foreign file of a document type into dic: its rows are appended to gSequenceArray
+// (the older format also adds its box ranges and sets the layout). False, with dic unchanged,
+// when the file could not be read or is not of its type.
+bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::vector<Diagnostic>* alerts) {
+    if (type == QLatin1String("ALCQ")) {
+        ReadOldFile reader;
+        return reader.readOldFile(path, dic, alerts);
+    }
+    RowsRead r;
+    if (type == QLatin1String("TEXT"))
+        r = readTextFile(path);
+    else if (type == QLatin1String("clustalW"))
+        r = readAlnPath(path);
+    else if (type == QLatin1String("SCF"))
+        r = readSCFFile(path);
+    else if (type == QLatin1String("ABIF"))
+        r = readABIFFile(path);
+    else
+        r.fail(QStringLiteral("unknownFileType"), path);
+    for (const Diagnostic& n : r.alerts)
+        note(alerts, n.key, n.detail);
+    if (r.failed) return false;
+    dic.gSequenceArray.insert(dic.gSequenceArray.end(), r.rows.begin(), r.rows.end());
+    return true;
 }
 } // namespace
 
@@ -192,25 +224,6 @@ bool MyDocument::loadNative(const QByteArray& data, std::vector<Diagnostic>* ale
     return true;
 }
 
-bool MyDocument::appendForeign(const QString& path, const QString& type, SequenceArray* rows,
-                               std::vector<Diagnostic>* alerts) {
-    if (type == QLatin1String("TEXT")) {
-        QByteArray text;
-        if (!readWholeFile(path, &text)) {
-            note(alerts, QStringLiteral("cannotRead"), path);
-            return false;
-        }
-        FastaReadResult r = readFasta(text);
-        rows->insert(rows->end(), r.rows.begin(), r.rows.end());
-        for (const Diagnostic& n : r.notes)
-            note(alerts, n.key, n.detail);
-        return true;
-    }
-    // Trace files, ClustalW alignments and the older format get their readers later.
-    note(alerts, QStringLiteral("notYetReadable"), path);
-    return false;
-}
-
 bool MyDocument::loadDataRepresentation(const QByteArray& data, const QString& type, std::vector<Diagnostic>* alerts) {
     if (type == QLatin1String("ALRX")) {
         // The current contents stay until the file has been read whole.
@@ -220,12 +233,14 @@ bool MyDocument::loadDataRepresentation(const QByteArray& data, const QString& t
         note(alerts, QStringLiteral("unknownFileType"), m_MyFilePath);
         return false;
     }
-    SequenceArray rows;
-    if (!appendForeign(m_MyFilePath, type, &rows, alerts)) return false;
-    m_factors.deleteFactorDic();
-    FactorDic& d = factorDic();
-    d.gSequenceArray = rows;
-    d.gSuperSeqArray = d.gSequenceArray;
+    // The file is read into a copy with empty record arrays: a failed read leaves the document as it was.
+    FactorDic staged = factorDic();
+#define ALX_EMPTY(k, type) staged.k.clear();
+    ALX_RECORD_ARRAY_KEYS(ALX_EMPTY)
+#undef ALX_EMPTY
+    if (!readForeign(m_MyFilePath, type, staged, alerts)) return false;
+    staged.gSuperSeqArray = staged.gSequenceArray;
+    m_factors.setFactorDic(std::move(staged));
     Q_EMIT changeFileName();
     return true;
 }
@@ -354,12 +369,21 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
             if (r.missingKeys.contains(QStringLiteral("gSuperSeqArray")))
                 inserted.gSuperSeqArray = inserted.gSequenceArray;
             Factors::addFactorDic(inserted, d);
+        } else if (is({"aln", "ALN"})) {
+            readForeign(path, QStringLiteral("clustalW"), d, alerts);
+        } else if (is({"alcq", "ALCQ"})) {
+            readForeign(path, QStringLiteral("ALCQ"), d, alerts);
         } else if (is({"txt", "TEXT", "fas", "FAS"})) {
-            SequenceArray rows;
-            appendForeign(path, QStringLiteral("TEXT"), &rows, alerts);
-            d.gSequenceArray.insert(d.gSequenceArray.end(), rows.begin(), rows.end());
-        } else if (is({"aln", "ALN", "alcq", "ALCQ", "scf", "SCF", "ab1", "AB1"})) {
-            note(alerts, QStringLiteral("notYetReadable"), path);
+            readForeign(path, QStringLiteral("TEXT"), d, alerts);
+        } else if (is({"scf", "SCF", "ab1", "AB1"})) {
+            const qsizetype before = qsizetype(d.gSequenceArray.size());
+            const bool scf = ext.compare(QLatin1String("scf"), Qt::CaseInsensitive) == 0;
+            if (!readForeign(path, scf ? QStringLiteral("SCF") : QStringLiteral("ABIF"), d, alerts)) continue;
+            const QString date = fileDateDescription(path);
+            for (auto it = d.gSequenceArray.begin() + before; it != d.gSequenceArray.end(); ++it) {
+                (*it)->gSequenceDic().direction = 1;
+                (*it)->gSequenceDic().date = date;
+            }
         }
         // Any other extension is skipped.
     }

@@ -128,7 +128,6 @@ Q_SIGNALS:
 private:
     void setEdited(bool edited);
     bool loadNative(const QByteArray& data, std::vector<Diagnostic>* alerts);
-    bool appendForeign(const QString& path, const QString& type, SequenceArray* rows, std::vector<Diagnostic>* alerts);
 
     UserDefaults& m_defaults;
     Factors m_factors;

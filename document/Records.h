@@ -26,7 +26,7 @@ struct BoxDic : SelectionDic {
     std::optional<Color> BoxColor;    // the document's gBoxColor when absent
     std::optional<qint64> CommentFit; // centred when absent
     std::optional<qint64> StackNumber;
-    std::optional<bool> mapDisplay; // plasmid map
+    std::optional<bool> mapDisplay;    // plasmid map
     std::optional<bool> arrowForward;  // "->"
     std::optional<bool> arrowBackward; // "<-"
 };

@@ -18,13 +18,17 @@ const QByteArray kColor("color");
 
 std::shared_ptr<arc::Dictionary> dicObject(const SequenceDic& dic) {
     auto d = std::make_shared<arc::Dictionary>(true);
-    auto add = [&](const QByteArray& key, arc::ObjectPtr value) { d->entries.emplace_back(arc::keyObject(key), value); };
+    auto add = [&](const QByteArray& key, arc::ObjectPtr value) {
+        d->entries.emplace_back(arc::keyObject(key), value);
+    };
     if (dic.direction) add(kDirection, arc::Number::ofInt(*dic.direction, 'i'));
     if (dic.date) add(kDate, arc::String::make(*dic.date, false));
-    if (dic.waveSamples) add(kWaveSamples, arc::Number::ofInt(*dic.waveSamples, kSequenceClassVersion >= 2 ? 'q' : 'i'));
+    if (dic.waveSamples)
+        add(kWaveSamples, arc::Number::ofInt(*dic.waveSamples, kSequenceClassVersion >= 2 ? 'q' : 'i'));
     if (dic.version) add(kVersion, arc::Number::ofInt(*dic.version, 'i'));
     if (dic.color) add(kColor, std::make_shared<arc::Data>(*dic.color));
-    for (const auto& [key, value] : dic.extras) d->entries.emplace_back(arc::keyObject(key.toUtf8()), value);
+    for (const auto& [key, value] : dic.extras)
+        d->entries.emplace_back(arc::keyObject(key.toUtf8()), value);
     return d;
 }
 
@@ -89,7 +93,11 @@ bool SequenceDic::operator==(const SequenceDic& o) const {
 }
 
 QString Sequence::dateDescription() {
-    const QDateTime now = QDateTime::currentDateTime();
+    return dateDescription(QDateTime::currentDateTime());
+}
+
+QString Sequence::dateDescription(const QDateTime& moment) {
+    const QDateTime now = moment.toLocalTime();
     const int offset = now.offsetFromUtc();
     const int a = std::abs(offset) / 60;
     return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
@@ -149,16 +157,20 @@ bool Sequence::insertString(const QByteArray& text, qint64 index) {
         // No neighbouring peak: spread the new peaks over the samples.
         const qint64 samples = std::max<qint64>(*m_gSequenceDic.waveSamples, 0);
         const qint64 hi = std::max<qint64>(samples - 1, 1);
-        for (qint64 k = 1; k <= n; ++k) fresh[size_t(k - 1)] = SeqPos(std::clamp<qint64>(k * samples / (n + 1), 1, hi));
+        for (qint64 k = 1; k <= n; ++k)
+            fresh[size_t(k - 1)] = SeqPos(std::clamp<qint64>(k * samples / (n + 1), 1, hi));
     } else if (i > 0 && i < L) {
         const qint64 p = qint64(m_Position[size_t(i - 1)]), q = qint64(m_Position[size_t(i)]);
-        for (qint64 k = 1; k <= n; ++k) fresh[size_t(k - 1)] = SeqPos(p + k * (q - p) / (n + 1));
+        for (qint64 k = 1; k <= n; ++k)
+            fresh[size_t(k - 1)] = SeqPos(p + k * (q - p) / (n + 1));
     } else if (i == 0) {
         const qint64 first = qint64(m_Position[0]);
-        for (qint64 k = 0; k < n; ++k) fresh[size_t(k)] = SeqPos(std::max<qint64>(first - 10 * (n - k), 1));
+        for (qint64 k = 0; k < n; ++k)
+            fresh[size_t(k)] = SeqPos(std::max<qint64>(first - 10 * (n - k), 1));
     } else {
         const qint64 last = qint64(m_Position[size_t(L - 1)]);
-        for (qint64 k = 1; k <= n; ++k) fresh[size_t(k - 1)] = SeqPos(last + 10 * k);
+        for (qint64 k = 1; k <= n; ++k)
+            fresh[size_t(k - 1)] = SeqPos(last + 10 * k);
     }
     auto& pos = m_Position.detach();
     pos.insert(pos.begin() + i, fresh.begin(), fresh.end());

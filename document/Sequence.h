@@ -4,6 +4,7 @@
 #include "platform/archive/ArchiveObject.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -107,7 +108,7 @@ public:
     bool insertString(const QByteArray& text, qint64 index);
     bool replaceCharactersInRange(qint64 location, qint64 length, const QByteArray& text);
 
-    SequencePtr copyWithZone() const;        // deep copy; the copy's gVersion is 0
+    SequencePtr copyWithZone() const;         // deep copy; the copy's gVersion is 0
     int compare(const Sequence& other) const; // by name: -1, 0 or 1
     QString description() const;
 
@@ -119,6 +120,7 @@ public:
     static SequencePtr initWithCoder(arc::Decoder& coder); // fails the decoder on bad data
 
     static QString dateDescription(); // the current moment as the "date" text
+    static QString dateDescription(const QDateTime& moment);
 
 private:
     QString m_gSequenceName;

@@ -35,7 +35,8 @@ TEST(CodonTable, CodonOrder) {
     EXPECT_EQ(codons[47], QStringLiteral("GAG"));
     EXPECT_EQ(codons[48], QStringLiteral("TGT"));
     EXPECT_EQ(codons[63], QStringLiteral("GGG"));
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(CodonTableDic::codonIndex(codons[i].toLatin1().constData()), i);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(CodonTableDic::codonIndex(codons[i].toLatin1().constData()), i);
     EXPECT_EQ(CodonTableDic::codonIndex("uuu"), 0);
     EXPECT_EQ(CodonTableDic::codonIndex("ANG"), -1);
 }

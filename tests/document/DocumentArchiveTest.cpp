@@ -30,14 +30,14 @@ void addTrace(Sequence& s, qint64 samples, SeqPos firstPeak) {
         t.push_back(SeqSample(j % 3));
     }
     std::vector<SeqPos> pos;
-    for (qsizetype i = 0; i < s.gSequence().size(); ++i) pos.push_back(firstPeak + SeqPos(i) * 10);
+    for (qsizetype i = 0; i < s.gSequence().size(); ++i)
+        pos.push_back(firstPeak + SeqPos(i) * 10);
     s.setA(SharedArray<SeqSample>(a));
     s.setC(SharedArray<SeqSample>(c));
     s.setG(SharedArray<SeqSample>(g));
     s.setT(SharedArray<SeqSample>(t));
     s.setPosition(SharedArray<SeqPos>(pos));
 }
-
 
 // A dictionary with a value of every kind, shared rows, traces and keys the model does not know.
 FactorDic fullDictionary() {
@@ -177,7 +177,8 @@ TEST(DocumentArchive, RecordsOfEitherBuild) {
         for (const auto& s : d.gSuperSeqArray) {
             if (!s->hasTrace()) continue;
             auto& pos = s->Position().detach();
-            for (auto& p : pos) p = SeqPos(quint32(p)); // the 32-bit build's positions
+            for (auto& p : pos)
+                p = SeqPos(quint32(p)); // the 32-bit build's positions
         }
         QByteArray bytes;
         const FactorDicReadResult r = roundTrip(d, &bytes, version);
@@ -203,8 +204,8 @@ TEST(DocumentArchive, OlderFilesLackKeys) {
     EXPECT_EQ(r.dic.gCharPerLine, 40);
     ASSERT_EQ(r.dic.gSequenceArray.size(), 1u);
     EXPECT_EQ(r.dic.gSequenceArray[0]->gVersion(), 0);
-    for (const char* k : {"gSuperSeqArray", "gSelectedDicArray", "gDeltaBoxArray", "gCodonTableArray", "gAttributeDic",
-                          "bStackArrow"})
+    for (const char* k :
+         {"gSuperSeqArray", "gSelectedDicArray", "gDeltaBoxArray", "gCodonTableArray", "gAttributeDic", "bStackArrow"})
         EXPECT_TRUE(r.missingKeys.contains(QLatin1String(k))) << k;
     EXPECT_FALSE(r.missingKeys.contains(QStringLiteral("gSequenceArray")));
     EXPECT_TRUE(r.dic.gCodonTableArray.empty());

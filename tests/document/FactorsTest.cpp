@@ -22,7 +22,8 @@ CodonTableDic table(const char* name, const char* firstAA) {
 
 QStringList names(const CodonTableArray& a) {
     QStringList out;
-    for (const auto& t : a) out << t.Name + QLatin1Char(':') + t.AA[0];
+    for (const auto& t : a)
+        out << t.Name + QLatin1Char(':') + t.AA[0];
     return out;
 }
 
@@ -32,7 +33,8 @@ TEST(Factors, FirstRunGivesTheBuiltInDefaults) {
     alxtest::PrivateDefaults defaults;
     EXPECT_FALSE(defaults->hasStoredValue(QStringLiteral("gCodonTableArray")));
     MyDocument::initialize(*defaults);
-    EXPECT_TRUE(defaults->hasStoredValue(QStringLiteral("gCodonTableArray"))) << "the tables are stored, not only registered";
+    EXPECT_TRUE(defaults->hasStoredValue(QStringLiteral("gCodonTableArray")))
+        << "the tables are stored, not only registered";
 
     Factors factors(*defaults);
     QString why;

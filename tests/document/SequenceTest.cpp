@@ -90,9 +90,9 @@ TEST(Sequence, ColumnsGapsAndNumbers) {
         qint64 number;
     };
     const Number numbers[] = {
-        {0, true, 4, 1},   {0, true, 7, 3},   {0, true, 6, 2},   {0, false, 6, 2},  {-2, true, 4, -2},
-        {-2, false, 4, -1}, {-2, true, 5, -1}, {-2, true, 6, -1}, {-2, true, 7, 1},  {-2, false, 6, 0},
-        {10, true, 8, 14},
+        {0, true, 4, 1},   {0, true, 7, 3},    {0, true, 6, 2},   {0, false, 6, 2},
+        {-2, true, 4, -2}, {-2, false, 4, -1}, {-2, true, 5, -1}, {-2, true, 6, -1},
+        {-2, true, 7, 1},  {-2, false, 6, 0},  {10, true, 8, 14},
     };
     for (const Number& n : numbers) {
         SCOPED_TRACE(testing::Message() << "start " << n.start << " skip " << n.skipZero << " column " << n.column);

@@ -35,7 +35,6 @@ SequencePtr makeRow(const char* name, const QByteArray& residues, int samples = 
     return s;
 }
 
-
 // Three shown rows (the second a trace read), one hidden row, and records of every kind.
 FactorDic smallDocument() {
     FactorDic d;
@@ -463,7 +462,8 @@ TEST(SnapshotUndo, RandomHistoryFollowsTheStates) {
         [&](FactorDic& d) { d.gCodonTableArray[0].Count[pick(64)] += 1; },
         [&](FactorDic& d) { d.gRootDic = arc::String::make(QStringLiteral("root%1").arg(pick(3))); },
         [&](FactorDic& d) { // draw a box
-            if (auto s = anyRow(d)) d.gBoxArray.push_back(alxtest::record<BoxDic>(s, qint64(pick(5)), qint64(5 + pick(5))));
+            if (auto s = anyRow(d))
+                d.gBoxArray.push_back(alxtest::record<BoxDic>(s, qint64(pick(5)), qint64(5 + pick(5))));
         },
         [&](FactorDic& d) {
             if (auto s = anyRow(d)) d.gSelectedDicArray.push_back(alxtest::record<SelectionDic>(s, 1, qint64(pick(6))));
