@@ -39,12 +39,14 @@ SearchElements SearchElements::from(const QByteArray& residues, bool skipGaps) {
     e.at.resize(size_t(n));
     char* out = e.bytes.data();
     qint64 k = 0;
-    for (qint64 i = 0; i < n; ++i) {
-        if (s[i] == '-' && i != n - 1) continue;
+    for (qint64 i = 0; i < n - 1; ++i) { // without branches: gaps are written and then overwritten
         out[k] = s[i];
         e.at[size_t(k)] = i;
-        ++k;
+        k += s[i] != '-';
     }
+    out[k] = s[n - 1];
+    e.at[size_t(k)] = n - 1;
+    ++k;
     e.bytes.truncate(qsizetype(k));
     e.at.resize(size_t(k));
     return e;
