@@ -5,6 +5,20 @@
 #include <algorithm>
 #include <system_error>
 
+void FindRequest::recordInto(FactorDic& dic) const {
+    dic.gFindTerm1 = gFindTerm1;
+    dic.gFindTerm2 = gFindTerm2;
+    dic.gFindMatrix = gFindMatrix;
+    dic.gFindNum1 = gFindNum1;
+    dic.gFindNum2 = gFindNum2;
+    dic.gFindPercent1 = gFindPercent1;
+    dic.gFindWithX = gFindWithX;
+    dic.gFindHiFn = gFindHiFn;
+    dic.gFindWithCode = gFindWithCode;
+    dic.findWithCodeOnlyTerm = findWithCodeOnlyTerm;
+    dic.gFindComp = gFindComp;
+}
+
 namespace FindEngine {
 
 FindRequest makeFindRequest(const FactorDic& dic, const FindSheetValues& typed) {
@@ -43,14 +57,13 @@ FindRequest makeFindRequest(const FactorDic& dic, const FindSheetValues& typed) 
         if (r.gFindMatrix != 3 && r.term2.size() > last) r.term2 = r.term2.right(qsizetype(last));
     }
 
-    TermSearchSettings& s = r.settings;
-    s = TermSearchSettings::fromFactorDic(dic, r.gFindPercent1, r.gFindNum2);
-    s.gFindMatrix = r.gFindMatrix;
-    s.gbFindWithX = r.gFindWithX;
-    s.gbFindHiFn = r.gFindHiFn;
-    s.gbFindWithCode = r.gFindWithCode;
-    s.findWithCodeOnlyTerm = r.findWithCodeOnlyTerm;
-    s.gFindComp = r.gFindComp;
+    // The search sees the switches as the dictionary will hold them after the find.
+    FactorDic recorded;
+    recorded.bUpperLower = dic.bUpperLower;
+    recorded.gBioProperty = dic.gBioProperty;
+    r.recordInto(recorded);
+    r.settings = TermSearchSettings::fromFactorDic(recorded, r.gFindPercent1, r.gFindNum2);
+    layoutExtent(dic.gSequenceArray, &r.settings.gFrontLenMin, &r.settings.gSeqLenMax);
     r.rows = snapshotRows(dic.gSequenceArray);
     return r;
 }
@@ -98,17 +111,7 @@ FindApplied applyFind(FactorDic& dic, BioFunctions::Document& document, const Fi
                       const FindOutcome& outcome, FindFollowUp followUp) {
     if (outcome.cancelled || !request.ok()) return FindApplied::Cancelled;
     if (!sameRows(dic, request.rows)) return FindApplied::Stale;
-    dic.gFindTerm1 = request.gFindTerm1;
-    dic.gFindTerm2 = request.gFindTerm2;
-    dic.gFindMatrix = request.gFindMatrix;
-    dic.gFindNum1 = request.gFindNum1;
-    dic.gFindNum2 = request.gFindNum2;
-    dic.gFindPercent1 = request.gFindPercent1;
-    dic.gFindWithX = request.gFindWithX;
-    dic.gFindHiFn = request.gFindHiFn;
-    dic.gFindWithCode = request.gFindWithCode;
-    dic.findWithCodeOnlyTerm = request.findWithCodeOnlyTerm;
-    dic.gFindComp = request.gFindComp;
+    request.recordInto(dic);
     if (!outcome.hits) return FindApplied::NotFound;
 
     document.changeWillOccur();

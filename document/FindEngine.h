@@ -29,6 +29,8 @@ struct FindRequest {
     std::vector<TermSearchRow> rows;
 
     bool ok() const { return alert.isEmpty(); }
+    // Writes the recorded settings into the dictionary.
+    void recordInto(FactorDic& dic) const;
 };
 
 // The hits of a find, or that it was cancelled (then it has none and changes nothing).

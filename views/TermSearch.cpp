@@ -119,8 +119,10 @@ QString TermSearch::complementTerm(const QString& term) const {
     QString c = NucleotideCode::setComplement(term);
     if (m_settings.gbFindWithX) {
         const qsizetype n = term.size();
+        const QChar* in = term.constData();
+        QChar* out = c.data();
         for (qsizetype i = 0; i < n; ++i)
-            if (term.at(n - 1 - i) == QLatin1Char('X')) c[i] = QLatin1Char('X');
+            if (in[n - 1 - i] == QLatin1Char('X')) out[i] = QLatin1Char('X');
     }
     return c;
 }

@@ -16,10 +16,10 @@ QByteArray randomResidues(Rng& rng, qint64 length, const char* alphabet) {
     for (qint64 i = 0; i < length; ++i) {
         if (rng() % 6 == 0) { // runs of gaps
             for (qint64 r = rng() % 4; r >= 0 && i < length; --r, ++i)
-                s[qsizetype(i)] = '-';
+                s.data()[i] = '-';
             --i;
         } else {
-            s[qsizetype(i)] = alphabet[rng() % unsigned(n)];
+            s.data()[i] = alphabet[rng() % unsigned(n)];
         }
     }
     return s;
@@ -31,7 +31,7 @@ QString randomTerm(Rng& rng, const QByteArray& from, qint64 length) {
     QString t;
     const qint64 start = from.size() > length ? qint64(rng() % unsigned(from.size() - length)) : 0;
     for (qint64 i = 0; i < length; ++i) {
-        char c = start + i < from.size() ? from[qsizetype(start + i)] : 'A';
+        char c = start + i < from.size() ? from.constData()[start + i] : 'A';
         if (c == '-' || rng() % 5 == 0) c = kOther[rng() % (sizeof kOther - 1)];
         t += QLatin1Char(c);
     }
