@@ -2,10 +2,12 @@
 //   alx_bench generate ROWS COLUMNS OUT       random alignment: ClustalW for OUT.aln, else FASTA
 //   alx_bench convert IN OUT.alrx             FASTA, text or ClustalW file to native document
 //   alx_bench info IN.alrx                    rows and residues of a native document
+//   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
 #include "document/AlnReader.h"
 #include "document/DocumentArchive.h"
 #include "document/MyDocument.h"
 #include "document/TextReader.h"
+#include "views/TermSearch.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,7 +27,7 @@ long peakKiB() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN\n");
+    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT\n");
     return 2;
 }
 
@@ -105,6 +107,25 @@ int info(const char* in) {
     return 0;
 }
 
+int find(const char* in, const char* term, double percent) {
+    QElapsedTimer timer;
+    timer.start();
+    RowsRead read = readTextFile(QString::fromLocal8Bit(in));
+    if (read.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    FactorDic dic;
+    dic.gSequenceArray = std::move(read.rows);
+    const qint64 readMs = timer.restart();
+    SearchControl control;
+    control.threads = 0;
+    const std::optional<FindResult> r =
+        TermSearch(TermSearchSettings::fromFactorDic(dic, percent, 0))
+            .FindTerm(snapshotRows(dic.gSequenceArray), QString::fromLatin1(term), {}, control);
+    std::printf("%zu hits\n", r ? r->F.size() + r->R.size() : 0);
+    std::fprintf(stderr, "text read %lld ms, search %lld ms, peak %ld KiB\n", qint64(readMs), qint64(timer.elapsed()),
+                 peakKiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,5 +134,6 @@ int main(int argc, char** argv) {
     if (cmd == "generate" && argc == 5) return generate(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
     if (cmd == "info" && argc == 3) return info(argv[2]);
+    if (cmd == "find" && argc == 5) return find(argv[2], argv[3], std::atof(argv[4]));
     return usage();
 }

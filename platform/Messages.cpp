@@ -21,6 +21,18 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("cannotSave"), QStringLiteral("The document could not be saved.")},
         {QStringLiteral("nonResidues"), QStringLiteral("Characters that are no residues were left out.")},
         {QStringLiteral("replaceExisting"), QStringLiteral("A file with this name already exists. Replace it?")},
+        {QStringLiteral("Found"), QStringLiteral("Found %d terms.")},
+        {QStringLiteral("Found2"), QStringLiteral("Found %d terms. Do you replace words?")},
+        {QStringLiteral("notFound"), QStringLiteral("The term was not found.")},
+        {QStringLiteral("andString"), QStringLiteral("Both terms must have the same length to be found together.")},
+        {QStringLiteral("using3"), QStringLiteral("Use last characters is on state!")},
+        {QStringLiteral("countOverLength"), QStringLiteral("The number of matches cannot exceed the term's length.")},
+        {QStringLiteral("Trimming"),
+         QStringLiteral("If there are more than two search terms in a dirty (N >= 10) sequence, the both outer "
+                        "strings of search terms will be trimmed.")},
+        {QStringLiteral("replaceNotResidues"),
+         QStringLiteral("The replacement holds characters that are no residues.")},
+        {QStringLiteral("findModeUnavailable"), QStringLiteral("This kind of find is not available yet.")},
     };
     return t;
 }
