@@ -511,3 +511,42 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
                  .arg(dropped)});
     return result;
 }
+
+QByteArray archiveBoxPaste(const QString& pasteString, const BoxDicArray& boxes) {
+    DicBuilder b;
+    b.add("gPasteString", mutableString(pasteString));
+    auto array = std::make_shared<Array>(true);
+    for (const BoxDicPtr& box : boxes) {
+        BoxDic copy = *box;
+        copy.Sequence = nullptr;
+        array->items.push_back(recordObject(copy, kSequenceClassVersion));
+    }
+    b.add("gPasteBoxArray", array);
+    const ObjectPtr root = b.take();
+    Encoder coder;
+    coder.encodeRootObject(*root);
+    return coder.takeBytes();
+}
+
+bool unarchiveBoxPaste(const QByteArray& bytes, QString* pasteString, BoxDicArray* boxes) {
+    const ReadResult archive = readArchive(bytes);
+    if (!archive.ok()) return false;
+    try {
+        const Dictionary& root = asDictionary(archive.root, QStringLiteral("clipboard"));
+        const ObjectPtr text = root.value("gPasteString");
+        const ObjectPtr array = root.value("gPasteBoxArray");
+        if (!text || !array) return false;
+        QString t = asString(text, QStringLiteral("gPasteString"));
+        BoxDicArray read;
+        for (const ObjectPtr& item : asArray(array, QStringLiteral("gPasteBoxArray")).items) {
+            BoxDicPtr box = readRecord<BoxDic>(item, QStringLiteral("gPasteBoxArray"));
+            if (box->Sequence) return false; // boxes travel without their rows
+            read.push_back(std::move(box));
+        }
+        *pasteString = std::move(t);
+        *boxes = std::move(read);
+        return true;
+    } catch (const ReadError&) {
+        return false;
+    }
+}

@@ -30,6 +30,11 @@ QByteArray archiveFactorDic(const FactorDic& dic, int sequenceClassVersion = kSe
 bool writeFactorDic(const FactorDic& dic, QIODevice* device, QString* error);
 FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes);
 
+// The clipboard's box data: the copied text and the boxes inside it, without their rows.
+QByteArray archiveBoxPaste(const QString& pasteString, const BoxDicArray& boxes);
+// False when the bytes hold no such data (boxes and text are then untouched).
+bool unarchiveBoxPaste(const QByteArray& bytes, QString* pasteString, BoxDicArray* boxes);
+
 // The archive objects of the dictionary and back; used by the clipboard and the defaults too.
 arc::ObjectPtr factorDicObject(const FactorDic& dic, int sequenceClassVersion = kSequenceClassVersion);
 arc::ObjectPtr codonTablesObject(const CodonTableArray& tables);

@@ -20,6 +20,8 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("cannotRead"), QStringLiteral("The file could not be read.")},
         {QStringLiteral("cannotSave"), QStringLiteral("The document could not be saved.")},
         {QStringLiteral("nonResidues"), QStringLiteral("Characters that are no residues were left out.")},
+        {QStringLiteral("pasteNotResidues"),
+         QStringLiteral("The clipboard holds characters that are no residues, so nothing was pasted.")},
         {QStringLiteral("replaceExisting"), QStringLiteral("A file with this name already exists. Replace it?")},
         {QStringLiteral("Found"), QStringLiteral("Found %d terms.")},
         {QStringLiteral("Found2"), QStringLiteral("Found %d terms. Do you replace words?")},

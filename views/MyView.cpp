@@ -189,10 +189,13 @@ void MyView::placeCursor() {
     qint64 n = 0;
     const SequencePtr s = getSeqAndNumber(gCursorPoint, &n);
     if (!s) return;
-    if (n == s->gFrontSpace() + seqLength(*s))
-        gCursorPoint = getPointOf(s.get(), n) + QPointF(gCharSpace, 0);
-    else
-        gCursorPoint = getPointOf(s.get(), n + 1);
+    gCursorPoint = cursorPointAfter(s.get(), n);
+}
+
+QPointF MyView::cursorPointAfter(const Sequence* s, qint64 n) const {
+    // After a row's last residue the cursor stays on that residue's row, also at a block's end.
+    if (n == s->gFrontSpace() + seqLength(*s)) return getPointOf(s, n) + QPointF(gCharSpace, 0);
+    return getPointOf(s, n + 1);
 }
 
 // ---- geometry ----

@@ -11,6 +11,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -155,8 +156,14 @@ void MyDocumentWindow::buildMenus() {
     addCommand(edit, tr("&Undo"), QStringLiteral("myUndo:"), QKeySequence::Undo);
     addCommand(edit, tr("&Redo"), QStringLiteral("myRedo:"), QKeySequence::Redo);
     edit->addSeparator();
+    addCommand(edit, tr("&Copy"), QStringLiteral("copy:"), QKeySequence::Copy);
+    addCommand(edit, tr("&Paste"), QStringLiteral("paste:"), QKeySequence::Paste);
+    addCommand(edit, tr("Select &All"), QStringLiteral("selectAll:"), QKeySequence::SelectAll);
+    addCommand(edit, tr("Select All &Sequences"), QStringLiteral("AllselectAll:"), QKeySequence(tr("Ctrl+Shift+A")));
+    edit->addSeparator();
     addCommand(edit, tr("&Upper Case"), QStringLiteral("upperCase:"));
     addCommand(edit, tr("&Lower Case"), QStringLiteral("lowerCase:"));
+    addCommand(edit, tr("&Font..."), QStringLiteral("orderFrontFontPanel:"), QKeySequence(tr("Ctrl+T")));
     edit->addSeparator();
     addCommand(edit, tr("&Find..."), QStringLiteral("showFindWindow:"), QKeySequence::Find);
     addCommand(edit, tr("Find &Next"), QStringLiteral("nextFound:"), QKeySequence::FindNext);
@@ -234,6 +241,37 @@ void MyDocumentWindow::buildMenus() {
     });
     connect(action(QStringLiteral("modeChange:")), &QAction::triggered, this, [this] { modeChange(true); });
     connect(action(QStringLiteral("performClose:")), &QAction::triggered, this, &QWidget::close);
+    connectViewCommands();
+}
+
+// The alignment view's edit commands.
+void MyDocumentWindow::connectViewCommands() {
+    auto on = [this](const char* name, std::function<void()> run) {
+        connect(action(QString::fromLatin1(name)), &QAction::triggered, this, [this, run] {
+            run();
+            m_myView->refresh();
+        });
+    };
+    MyViewClipboard& clip = m_myView->clipboard();
+    on("copy:", [&clip] { clip.copy(); });
+    on("paste:", [this, &clip] {
+        const QString alert = clip.paste(true);
+        if (alert.isEmpty()) return;
+        AlertRequest r;
+        r.parent = this;
+        r.message = Messages::text(alert);
+        runAlert(r);
+    });
+    on("selectAll:", [&clip] { clip.selectAll(); });
+    on("AllselectAll:", [&clip] { clip.AllselectAll(); });
+    on("upperCase:", [&clip] { clip.upperCase(); });
+    on("lowerCase:", [&clip] { clip.lowerCase(); });
+    on("orderFrontFontPanel:", [this, &clip] {
+        bool ok = false;
+        const QFont current = qFontFromFont(m_document->factorDic().gAttributeDic.NSFont.value_or(Font{}));
+        const QFont chosen = QFontDialog::getFont(&ok, current, this);
+        if (ok) clip.changeFont(fontFromQFont(chosen));
+    });
 }
 
 void MyDocumentWindow::validateMenuItems() {
@@ -242,7 +280,8 @@ void MyDocumentWindow::validateMenuItems() {
     state.translationWindowVisible = false;
     state.traceWindowVisible = false;
     for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
-        it.value()->setEnabled(MyDocument::validateMenuItem(it.key(), state));
+        it.value()->setEnabled(MyDocument::validateMenuItem(it.key(), state) &&
+                               m_myView->view().validateMenuItem(it.key()));
     const bool types = MyDocument::validateMenuItem(QStringLiteral("setProperty:"), state);
     for (QAction* a : m_typeGroup->actions())
         a->setEnabled(types);
@@ -271,6 +310,7 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     });
     m_document->setEditFinisher([this] { m_myView->view().finishEdit(); });
     connect(m_document, &MyDocument::changeOccurred, m_myView, &MyViewWidget::refresh);
+    connect(m_myView, &MyViewWidget::refreshed, this, &MyDocumentWindow::validateMenuItems);
     setFactorDicToClasses();
     setProperty(0, false);
     setMyLeftButton(false);

@@ -91,6 +91,7 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void connectViewCommands();
     QAction* addCommand(QMenu* menu, const QString& title, const QString& name, const QKeySequence& shortcut = {});
     void cursorTimer();
     bool onMainThread(std::function<void()> call);

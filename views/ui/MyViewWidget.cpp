@@ -43,6 +43,7 @@ void MyViewWidget::refresh() {
             std::any_of(sel.begin(), sel.end(), [](const SelectionDicPtr& r) { return !r->isNameRecord(); }));
     }
     viewport()->update();
+    Q_EMIT refreshed();
 }
 
 double MyViewWidget::canvasHeight() const {

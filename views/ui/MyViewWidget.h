@@ -2,6 +2,8 @@
 
 #include "views/AlignmentRenderer.h"
 #include "views/MyView.h"
+#include "views/MyViewClipboard.h"
+#include "views/ui/QtPasteboard.h"
 #include "views/ui/QtTextMetrics.h"
 
 #include <QAbstractScrollArea>
@@ -22,6 +24,8 @@ public:
     MyView& view() { return m_view; }
     const MyView& view() const { return m_view; }
     const QtTextMetrics& metrics() const { return m_metrics; }
+    // Cut, copy, paste, select all, case and font over the system clipboard.
+    MyViewClipboard& clipboard() { return m_clipboard; }
 
     // After any change of the document or of the settings: the fields, the layout and the scroll
     // ranges follow, and the view is repainted.
@@ -47,6 +51,10 @@ public:
     // Times a viewport repaint for the benchmarks: the base image is rendered anew.
     void invalidateImage() { m_imageKey = {}; }
 
+Q_SIGNALS:
+    // After every refresh: what the menus look at may have changed.
+    void refreshed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -69,6 +77,8 @@ private:
 
     QtTextMetrics m_metrics;
     MyView m_view;
+    QtPasteboard m_pasteboard;
+    MyViewClipboard m_clipboard{m_view, m_pasteboard};
     QImage m_image;
     ImageKey m_imageKey;
     std::function<void(const QString&)> m_status;

@@ -46,6 +46,21 @@ QFont qFontFromFont(const Font& font) {
     return f;
 }
 
+Font fontFromQFont(const QFont& font) {
+    Font out;
+    QString name = font.family();
+    name.remove(QLatin1Char(' '));
+    if (font.bold() && font.italic())
+        name += QStringLiteral("-BoldOblique");
+    else if (font.bold())
+        name += QStringLiteral("-Bold");
+    else if (font.italic())
+        name += QStringLiteral("-Oblique");
+    out.name = name;
+    out.size = float(font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize());
+    return out;
+}
+
 const QFontMetricsF& QtTextMetrics::metrics(const Font& font) const {
     const QString key = font.name + QLatin1Char('/') + QString::number(double(font.size));
     auto it = m_cache.find(key);

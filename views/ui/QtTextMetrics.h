@@ -9,6 +9,8 @@
 // The document's font on screen: the PostScript name's family and style, its size in pixels
 // (the view's points are the screen's logical pixels).
 QFont qFontFromFont(const Font& font);
+// A font chosen in the font dialog as the document keeps it: "Family-Style" and its size.
+Font fontFromQFont(const QFont& font);
 
 // Measures with Qt's font metrics; one cached metrics object per font.
 class QtTextMetrics final : public TextMetrics {

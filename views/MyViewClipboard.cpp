@@ -1,0 +1,229 @@
+#include "views/MyViewClipboard.h"
+
+#include "document/DocumentArchive.h"
+#include "document/MyDocument.h"
+#include "document/ReaderSupport.h"
+
+#include <algorithm>
+
+void MyViewClipboard::willChange() {
+    if (MyDocument* doc = m_view.myDocument()) doc->changeWillOccur();
+}
+
+void MyViewClipboard::hadChanged() {
+    if (MyDocument* doc = m_view.myDocument())
+        doc->changeHadOccur();
+    else
+        m_view.finishEdit();
+}
+
+std::optional<QByteArray> MyViewClipboard::residuesOfText(const QString& text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r') continue; // lines of a copied text
+        if (u >= 0x80 || !isResidueByte(uchar(u))) return std::nullopt;
+        out.append(char(u));
+    }
+    return out;
+}
+
+bool MyViewClipboard::copy() {
+    FactorDic& d = m_view.factorDic();
+    if (d.gSelectedDicArray.empty()) return false;
+    const SelectionDicPtr last = d.gSelectedDicArray.back();
+    if (last->isNameRecord() || !last->Sequence || last->charNo2 < last->charNo) return false;
+    const SequencePtr& row = last->Sequence;
+    const qint64 c1 = last->charNo, c2 = last->charNo2, f = row->gFrontSpace();
+    const qint64 from = std::max<qint64>(c1 - 1 - f, 0);
+    const qint64 to = std::min<qint64>(c2 - f, row->gSequence().size());
+    m_view.gPasteString =
+        QString::fromLatin1(row->gSequence().mid(qsizetype(from), qsizetype(std::max<qint64>(to - from, 0))));
+    m_view.gPasteBoxArray.clear();
+    for (const BoxDicPtr& box : d.gBoxArray) {
+        if (box->Sequence != row || box->charNo < c1 || box->charNo2 > c2) continue;
+        auto copy = std::make_shared<BoxDic>(*box);
+        copy->Sequence = nullptr;
+        copy->charNo -= c1 - 1;
+        copy->charNo2 -= c1 - 1;
+        m_view.gPasteBoxArray.push_back(copy);
+    }
+    writeStringToPasteboard();
+    return true;
+}
+
+void MyViewClipboard::writeStringToPasteboard() {
+    m_pasteboard.setContents(m_view.gPasteString, archiveBoxPaste(m_view.gPasteString, m_view.gPasteBoxArray));
+}
+
+QByteArray MyViewClipboard::pasteText(bool withSender, bool* ok) const {
+    *ok = true;
+    if (!withSender) return m_view.gPasteString.toLatin1();
+    const std::optional<QString> text = m_pasteboard.string();
+    if (!text) {
+        *ok = false;
+        return {};
+    }
+    const std::optional<QByteArray> residues = residuesOfText(*text);
+    if (!residues) *ok = false;
+    return residues.value_or(QByteArray());
+}
+
+QString MyViewClipboard::paste(bool withSender) {
+    if (withSender) {
+        const std::optional<QString> text = m_pasteboard.string();
+        if (!text) return {};
+        if (!residuesOfText(*text)) return QStringLiteral("pasteNotResidues");
+    }
+    FactorDic& d = m_view.factorDic();
+    SequencePtr row;
+    qint64 afterIndex = 0; // residues before the cursor's new place
+    if (m_view.bCursor) {
+        qint64 m = 0;
+        row = m_view.getSeqAndNumber(m_view.gCursorPoint + QPointF(1, 0), &m);
+        if (!row) return {};
+        willChange();
+        SelectionDic insertion;
+        insertion.Sequence = row;
+        insertion.charNo = m;
+        insertion.charNo2 = m - 1;
+        pasteCore(insertion, withSender);
+        afterIndex = insertion.charNo2 - row->gFrontSpace();
+    } else {
+        if (d.gSelectedDicArray.empty()) return {};
+        willChange();
+        m_view.records().cleanSelectedDicArray();
+        const SelectionDicArray records = d.gSelectedDicArray;
+        for (const SelectionDicPtr& r : records) {
+            if (!pasteCore(*r, withSender)) continue;
+            row = r->Sequence;
+            afterIndex = r->charNo2 - row->gFrontSpace();
+        }
+    }
+    hadChanged();
+    if (row) m_view.gCursorPoint = m_view.cursorPointAfter(row.get(), afterIndex + row->gFrontSpace());
+    m_view.noteChange();
+    return {};
+}
+
+bool MyViewClipboard::pasteCore(SelectionDic& r, bool withSender) {
+    if (r.charNo <= 0 || !r.Sequence) return false;
+    bool ok = false;
+    const QByteArray t = pasteText(withSender, &ok);
+    if (!ok) return false;
+    const SequencePtr row = r.Sequence;
+    const qint64 f = row->gFrontSpace(), c1 = r.charNo, c2 = r.charNo2;
+    if (!row->replaceCharactersInRange(c1 - 1 - f, c2 - c1 + 1, t)) return false;
+    const qint64 delta = qint64(t.size()) - (c2 - c1 + 1);
+    // Residues after the change keep their numbers.
+    if (c2 - f - row->HiFnCount(c1) + row->gStartNumber() <= 0)
+        row->setgStartNumber(SeqInt(row->gStartNumber() - delta));
+    m_view.records().recordsAfterReplacing(row, c1, c2, t.size());
+    if (withSender) addPastedBoxsAt(c1 - 1, row);
+    r.charNo2 = c1 - 1 + t.size();
+    if (m_view.gbCapsLock && m_view.factorDic().bUseCapsLock && m_rightLocked) m_rightLocked(r, delta);
+    return true;
+}
+
+void MyViewClipboard::addPastedBoxsAt(qint64 offset, const SequencePtr& row) {
+    const std::optional<QByteArray> data = m_pasteboard.boxData();
+    const std::optional<QString> text = m_pasteboard.string();
+    if (!data || !text) return;
+    QString archivedText;
+    BoxDicArray boxes;
+    // Boxes come only with the very text they were copied with.
+    if (!unarchiveBoxPaste(*data, &archivedText, &boxes) || archivedText != *text) return;
+    m_view.gPasteBoxArray = boxes;
+    for (const BoxDicPtr& box : boxes) {
+        auto copy = std::make_shared<BoxDic>(*box);
+        copy->charNo += offset;
+        copy->charNo2 += offset;
+        copy->Sequence = row;
+        m_view.factorDic().gBoxArray.push_back(copy);
+    }
+}
+
+namespace {
+// The selections go; with them the name marks of the rows.
+void clearSelections(FactorDic& d) {
+    for (const SelectionDicPtr& r : d.gSelectedDicArray)
+        if (r->isNameRecord() && r->Sequence) r->Sequence->setNameSelected(false);
+    d.gSelectedDicArray.clear();
+}
+
+SelectionDicPtr wholeRow(const SequencePtr& row) {
+    auto r = std::make_shared<SelectionDic>();
+    r->Sequence = row;
+    r->charNo = row->gFrontSpace() + 1;
+    r->charNo2 = row->gFrontSpace() + row->gSequence().size();
+    return r;
+}
+} // namespace
+
+bool MyViewClipboard::selectAll() {
+    FactorDic& d = m_view.factorDic();
+    SequencePtr row;
+    if (m_view.bCursor)
+        row = m_view.getSeqAndNumber(m_view.gCursorPoint, nullptr);
+    else if (!d.gSelectedDicArray.empty())
+        row = d.gSelectedDicArray.back()->Sequence;
+    if (!row) return false;
+    clearSelections(d);
+    d.gSelectedDicArray.push_back(wholeRow(row));
+    m_view.bCursor = false;
+    m_view.gSelectedDic = SelectionDic{};
+    m_view.gSelectedDicComplete = false;
+    m_view.noteChange();
+    return true;
+}
+
+void MyViewClipboard::AllselectAll() {
+    FactorDic& d = m_view.factorDic();
+    clearSelections(d);
+    m_view.gSelectedDic = SelectionDic{};
+    m_view.gSelectedDicComplete = false;
+    for (const SequencePtr& row : d.gSequenceArray)
+        d.gSelectedDicArray.push_back(wholeRow(row));
+    m_view.noteChange();
+}
+
+void MyViewClipboard::changeCase(bool upper) {
+    FactorDic& d = m_view.factorDic();
+    if (d.gSelectedDicArray.empty()) return;
+    m_view.records().cleanSelectedDicArray();
+    // Only ranges change anything; a change of nothing is no undo step.
+    const bool anyRange = std::any_of(d.gSelectedDicArray.begin(), d.gSelectedDicArray.end(),
+                                      [](const SelectionDicPtr& r) { return r->charNo >= 1 && r->charNo2 >= 1; });
+    if (!anyRange) return;
+    willChange();
+    for (const SelectionDicPtr& r : d.gSelectedDicArray) {
+        if (r->charNo < 1 || r->charNo2 < 1 || !r->Sequence) continue;
+        Sequence& row = *r->Sequence;
+        const qint64 f = row.gFrontSpace();
+        const qint64 from = std::max<qint64>(r->charNo - 1 - f, 0);
+        const qint64 to = std::min<qint64>(r->charNo2 - f, row.gSequence().size());
+        if (to <= from) continue;
+        const QByteArray part = row.gSequence().mid(qsizetype(from), qsizetype(to - from));
+        row.replaceCharactersInRange(from, to - from, upper ? part.toUpper() : part.toLower());
+    }
+    hadChanged();
+}
+
+void MyViewClipboard::changeFont(const Font& font) {
+    FactorDic& d = m_view.factorDic();
+    const Font old = d.gAttributeDic.NSFont.value_or(Font{});
+    willChange();
+    // A font of no size cannot scale the layout; the sizes then stay.
+    if (old.size > 0 && font.size > 0) {
+        const double ratio = double(font.size) / double(old.size);
+        qint64 lineHeight = qint64(double(d.gLineHeight) * ratio);
+        double charSpace = double(d.gCharSpace) * ratio;
+        if (0.8 * double(font.size) > double(lineHeight)) lineHeight = qint64(0.8 * double(font.size));
+        if (0.75 * double(font.size) > charSpace) charSpace = 0.75 * double(font.size);
+        d.gLineHeight = lineHeight;
+        d.gCharSpace = qint64(charSpace);
+    }
+    d.gAttributeDic.NSFont = font;
+    hadChanged();
+}
