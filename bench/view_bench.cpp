@@ -82,11 +82,40 @@ void BM_ScrollToBlock(benchmark::State& state) {
     }
 }
 
+// The same viewport with 10,000 boxes of every shape spread over the document.
+void BM_RepaintViewportWithBoxes(benchmark::State& state) {
+    Shared& s = shared();
+    MyViewWidget& w = *s.widget;
+    std::mt19937 rng(5);
+    const qint64 shapes[] = {0, 1, 2, 3, 4, 5, 86};
+    BoxDicArray boxes;
+    for (int i = 0; i < 10000; ++i) {
+        auto b = std::make_shared<BoxDic>();
+        b->Sequence = s.dic->gSequenceArray[rng() % kRows];
+        b->charNo = 1 + qint64(rng() % (kColumns - 200));
+        b->charNo2 = b->charNo + qint64(rng() % 200);
+        b->Property = shapes[rng() % 7];
+        b->Comment = QStringLiteral("box %1").arg(i);
+        boxes.push_back(b);
+    }
+    s.dic->gBoxArray = boxes;
+    s.dic->bStackArrow = true;
+    w.view().tidyDocument();
+    w.refresh();
+    const double top = w.view().frameSize().height() / 2;
+    for (auto _ : state) {
+        QImage image = w.renderArea(viewportArea(top));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    s.dic->gBoxArray.clear();
+}
+
 } // namespace
 
 BENCHMARK(BM_Relayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintViewport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintViewportWithBoxes)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
