@@ -4,6 +4,7 @@
 
 #include "analysis/BioFunctions.h"
 #include "document/MyDocument.h"
+#include "document/WindowTiling.h"
 #include "platform/Messages.h"
 #include "platform/ui/Alert.h"
 
@@ -19,8 +20,10 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QStatusBar>
 #include <QThread>
@@ -242,6 +245,19 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("modeChange:")), &QAction::triggered, this, [this] { modeChange(true); });
     connect(action(QStringLiteral("performClose:")), &QAction::triggered, this, &QWidget::close);
     connectViewCommands();
+    connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
+}
+
+void MyDocumentWindow::setViews() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    // The tiling works with y up from the screen's lower edge.
+    const TileFrames f =
+        ::setViews(QRectF(avail.x(), 0, avail.width(), avail.height()), m_myView->view().frameSize(), false, false);
+    const QRectF& a = f.alignment;
+    setGeometry(QRect(int(a.x()) + avail.x(), avail.top() + int(avail.height() - a.y() - a.height()), int(a.width()),
+                      int(a.height())));
 }
 
 // The alignment view's edit commands.
@@ -274,13 +290,52 @@ void MyDocumentWindow::connectViewCommands() {
     });
 }
 
+namespace {
+// Commands whose sheets and windows are not built yet stay disabled.
+bool notYetAvailable(const QString& action) {
+    static const QSet<QString> names = {
+        QStringLiteral("schemeView:"),
+        QStringLiteral("aminoView:"),
+        QStringLiteral("NtView:"),
+        QStringLiteral("waveView:"),
+        QStringLiteral("treeView:"),
+        QStringLiteral("overView:"),
+        QStringLiteral("plots:"),
+        QStringLiteral("dotBlot:"),
+        QStringLiteral("degeneratePrimer:"),
+        QStringLiteral("ORF:"),
+        QStringLiteral("molWeight:"),
+        QStringLiteral("revAndComp:"),
+        QStringLiteral("clustalW:"),
+        QStringLiteral("alignment:"),
+        QStringLiteral("editLayout:"),
+        QStringLiteral("editCodonTable:"),
+        QStringLiteral("showMySpeechWindow:"),
+        QStringLiteral("printView:"),
+        QStringLiteral("printDocument:"),
+        QStringLiteral("saveOtherFormat:"),
+        QStringLiteral("insertSequence:"),
+        QStringLiteral("selectSequence:"),
+        QStringLiteral("deleteSequence:"),
+        QStringLiteral("deleteInvSeq:"),
+        QStringLiteral("addConsensus:"),
+        QStringLiteral("preferences:"),
+        QStringLiteral("showHelp:"),
+        QStringLiteral("showFindWindow:"),
+        QStringLiteral("nextFound:"),
+        QStringLiteral("clearFindResults:"),
+    };
+    return names.contains(action);
+}
+} // namespace
+
 void MyDocumentWindow::validateMenuItems() {
     MenuState state = m_document->menuState();
     state.sortboxVisible = false;
     state.translationWindowVisible = false;
     state.traceWindowVisible = false;
     for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
-        it.value()->setEnabled(MyDocument::validateMenuItem(it.key(), state) &&
+        it.value()->setEnabled(!notYetAvailable(it.key()) && MyDocument::validateMenuItem(it.key(), state) &&
                                m_myView->view().validateMenuItem(it.key()));
     const bool types = MyDocument::validateMenuItem(QStringLiteral("setProperty:"), state);
     for (QAction* a : m_typeGroup->actions())

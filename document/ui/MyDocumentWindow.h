@@ -92,6 +92,8 @@ private:
     void buildControls();
     void buildMenus();
     void connectViewCommands();
+    // setViews: tiles the document's windows.
+    void setViews();
     QAction* addCommand(QMenu* menu, const QString& title, const QString& name, const QKeySequence& shortcut = {});
     void cursorTimer();
     bool onMainThread(std::function<void()> call);

@@ -93,8 +93,9 @@ TEST_F(DocumentWindow, MenuEnablingFollowsTheDocument) {
     MyDocumentWindow* w = controller->openDocument(writeFasta(QStringLiteral("one.fas"), ">a\nACGT\n"));
     ASSERT_TRUE(w);
     EXPECT_FALSE(enabled(w, "alignment:"));
-    EXPECT_TRUE(enabled(w, "dotBlot:"));
-    EXPECT_TRUE(enabled(w, "schemeView:"));
+    EXPECT_FALSE(enabled(w, "selectAll:")); // no cursor and no selection
+    w->action(QStringLiteral("AllselectAll:"))->trigger();
+    EXPECT_TRUE(enabled(w, "selectAll:"));
     EXPECT_FALSE(enabled(w, "myUndo:"));
     EXPECT_FALSE(enabled(w, "myRedo:"));
 
