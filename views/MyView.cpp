@@ -31,6 +31,7 @@ MyView::MyView(const TextMetrics* metrics) : m_metrics(metrics ? metrics : &kFal
 
 void MyView::setFactorDic(std::shared_ptr<FactorDic> dic) {
     m_factorDic = std::move(dic);
+    m_records = m_factorDic ? std::make_unique<MyViewRecords>(*m_factorDic, gSearchArray) : nullptr;
     setFactors();
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/FactorDic.h"
 #include "views/DrawBoxArray.h"
+#include "views/MyViewRecords.h"
 #include "views/TextMetrics.h"
 
 #include <QPointF>
@@ -43,6 +44,8 @@ public:
     const std::shared_ptr<FactorDic>& sharedFactorDic() const { return m_factorDic; }
     FactorDic& factorDic() const { return *m_factorDic; }
     bool hasDocument() const { return bool(m_factorDic); }
+    // The record operations over the document's arrays and gSearchArray; valid while hasDocument().
+    MyViewRecords& records() { return *m_records; }
 
     // ---- layout ----
     // Rebuilds the line blocks, the layout results and the frame. Changes nothing in the document.
@@ -147,6 +150,7 @@ private:
     const BioFunctions* m_myBioFunctions = nullptr;
     const TextMetrics* m_metrics;
     std::shared_ptr<FactorDic> m_factorDic;
+    std::unique_ptr<MyViewRecords> m_records;
     DrawBoxArray m_gDrawBoxArray;
     qint64 m_gFrontLenMin = 0, m_gSeqLenMax = 1, m_gLogSeqNumMax = 1, m_gNameLenMax = 1, m_gSeqNumMax = 1;
     double m_w8 = 0;
