@@ -2,6 +2,7 @@
 
 #include "views/AlignmentRenderer.h"
 #include "views/MyView.h"
+#include "views/MyViewMouse.h"
 #include "views/ui/QtTextMetrics.h"
 
 #include <QAbstractScrollArea>
@@ -21,6 +22,8 @@ public:
 
     MyView& view() { return m_view; }
     const MyView& view() const { return m_view; }
+    // The mouse handling; the window answers its requests (rename, renumber, box sheet).
+    MyViewMouse& mouse() { return m_mouse; }
     const QtTextMetrics& metrics() const { return m_metrics; }
 
     // After any change of the document or of the settings: the fields, the layout and the scroll
@@ -52,6 +55,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
+    // ---- mouse ----
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     struct ImageKey {
         quint64 revision = ~quint64(0);
@@ -66,9 +75,13 @@ private:
     double canvasHeight() const;
     void paintArea(QPainter& painter, const QRectF& area, double originX, double originY, bool withBase);
     QRectF cursorDeviceRect() const;
+    MouseEvent mouseEventFrom(const QMouseEvent& event, int clickCount) const;
+    void autoscroll(QPoint widgetPoint);
 
     QtTextMetrics m_metrics;
     MyView m_view;
+    MyViewMouse m_mouse{m_view};
+    bool m_mouseDown = false;
     QImage m_image;
     ImageKey m_imageKey;
     std::function<void(const QString&)> m_status;
