@@ -51,6 +51,7 @@ double AlignmentRenderer::nameX(double width) const {
 
 void AlignmentRenderer::renderBase(const QRectF& area, DrawList& out) const {
     out.fill(area.x(), area.top(), area.width(), area.height(), packColor(m_view.gBackGroundColor));
+    _drawBox(true, area, out); // filled boxes lie under the text
     if (!m_view.hasDocument() || m_view.factorDic().gSequenceArray.empty()) return;
     const auto [first, last] = blocksMeeting(area);
     for (qsizetype b = first; b <= last && b >= 0; ++b)
@@ -150,6 +151,7 @@ void AlignmentRenderer::renderOverlays(const QRectF& area, DrawList& out) const 
     drawSelectedchar(d.gSelectedDicArray, area, packColor(m_view.gSelectedColor), out);
     drawSelectedchar(m_view.checkArrayForPlasmid(d.gFindDicArrayR), area, packColor(m_view.gFindColorR), out);
     drawSelectedchar(m_view.checkArrayForPlasmid(d.gFindDicArrayF), area, packColor(m_view.gFindColorF), out);
+    _drawBox(false, area, out); // outlines, arrows and comments over everything
 }
 
 template <class Ptr>
@@ -198,7 +200,7 @@ void AlignmentRenderer::drawSelectedchar(const std::vector<Ptr>& records, const 
             }
             const char16_t ch = char16_t(uchar(s->gSequence().constData()[m - 1 - f]));
             if (ch <= 32) {
-                blanks.push_back({DrawOp::Fill, 0, c, p.x() + 1, p.y(), cs, double(lh), {}});
+                blanks.push_back({DrawOp::Fill, 0, c, p.x() + 1, p.y(), cs, double(lh), {}, 1, {}});
                 continue;
             }
             char16_t shown = ch;

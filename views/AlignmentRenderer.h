@@ -14,28 +14,43 @@ PackedColor packColor(const Color& color);
 // One thing to draw, in the view's coordinates (points, y up; x and y are the lower-left corner).
 struct DrawOp {
     enum Kind : quint8 {
-        Fill,  // the rectangle in the colour
-        Glyph, // one character centred in the rectangle (a residue cell)
-        Text,  // a text whose box is the rectangle (x, y its lower-left corner)
+        Fill,     // the rectangle in the colour
+        Glyph,    // one character centred in the rectangle (a residue cell)
+        Text,     // a text whose box is the rectangle (x, y its lower-left corner)
+        Outline,  // the rectangle's outline, lineWidth wide
+        Polyline, // a line through the points, lineWidth wide, mitre joins and butt caps
     };
     Kind kind = Fill;
     char16_t glyph = 0;
     PackedColor color = 0xff000000;
     double x = 0, y = 0, w = 0, h = 0;
     QString text;
+    double lineWidth = 1;
+    std::vector<QPointF> points;
 };
 
 // What a draw of the alignment view paints, in order.
 struct DrawList {
     std::vector<DrawOp> ops;
     void fill(double x, double y, double w, double h, PackedColor c) {
-        ops.push_back({DrawOp::Fill, 0, c, x, y, w, h, {}});
+        ops.push_back({DrawOp::Fill, 0, c, x, y, w, h, {}, 1, {}});
     }
     void glyph(char16_t ch, double x, double y, double w, double h, PackedColor c) {
-        ops.push_back({DrawOp::Glyph, ch, c, x, y, w, h, {}});
+        ops.push_back({DrawOp::Glyph, ch, c, x, y, w, h, {}, 1, {}});
     }
     void text(const QString& t, double x, double y, double w, double h, PackedColor c) {
-        ops.push_back({DrawOp::Text, 0, c, x, y, w, h, t});
+        ops.push_back({DrawOp::Text, 0, c, x, y, w, h, t, 1, {}});
+    }
+    void outline(double x, double y, double w, double h, double lineWidth, PackedColor c) {
+        DrawOp op{DrawOp::Outline, 0, c, x, y, w, h, {}, lineWidth, {}};
+        op.lineWidth = lineWidth;
+        ops.push_back(std::move(op));
+    }
+    void polyline(std::vector<QPointF> points, double lineWidth, PackedColor c) {
+        DrawOp op{DrawOp::Polyline, 0, c, 0, 0, 0, 0, {}, lineWidth, {}};
+        op.lineWidth = lineWidth;
+        op.points = std::move(points);
+        ops.push_back(std::move(op));
     }
 };
 
@@ -57,7 +72,13 @@ public:
     // The blocks that meet the area's height, first and last; first > last when none.
     std::pair<qsizetype, qsizetype> blocksMeeting(const QRectF& area) const;
 
+    // The boxes: the pre pass (filled boxes, under the residues) or the main pass (over everything).
+    void _drawBox(bool pre, const QRectF& area, DrawList& out) const;
+
 private:
+    void _drawBoxCore(const BoxDic& box, bool pre, qsizetype firstBlock, qsizetype lastBlock, DrawList& out) const;
+    void _appendRect(const QRectF& part, const BoxDic& box, bool pre, PackedColor c, DrawList& out) const;
+    void drawComment(const BoxDic& box, qsizetype b1, qsizetype b2, qsizetype bm, DrawList& out) const;
     template <class Ptr>
     void drawSelectedchar(const std::vector<Ptr>& records, const QRectF& area, PackedColor c, DrawList& out) const;
     void renderBlock(qsizetype b, const QRectF& area, DrawList& out) const;

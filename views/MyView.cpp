@@ -30,8 +30,8 @@ MyView::MyView(const TextMetrics* metrics) : m_metrics(metrics ? metrics : &kFal
 }
 
 void MyView::setFactorDic(std::shared_ptr<FactorDic> dic) {
+    if (dic != m_factorDic) m_records = dic ? std::make_unique<MyViewRecords>(*dic, gSearchArray) : nullptr;
     m_factorDic = std::move(dic);
-    m_records = m_factorDic ? std::make_unique<MyViewRecords>(*m_factorDic, gSearchArray) : nullptr;
     setFactors();
 }
 
@@ -159,24 +159,7 @@ void MyView::FrontSpaceCleaning() {
     for (const SequencePtr& s : d.gSuperSeqArray)
         s->setgFrontSpace(SeqInt(s->gFrontSpace() + shift));
     // Every record of the eight arrays and every best-position result moves along.
-    auto move = [shift](auto& array) {
-        for (auto& r : array) {
-            if (r->isNameRecord()) continue;
-            const qint64 after = r->charNo;
-            if (r->charNo >= after) r->charNo += shift;
-            if (r->charNo2 >= after) r->charNo2 += shift;
-        }
-    };
-    move(d.gSelectedDicArray);
-    move(d.gBoxArray);
-    move(d.gFindDicArrayF);
-    move(d.gFindDicArrayR);
-    move(d.gDeltaSelectedDicArray);
-    move(d.gDeltaBoxArray);
-    move(d.gDeltaFindDicArrayF);
-    move(d.gDeltaFindDicArrayR);
-    for (qint64& v : gSearchArray)
-        v += shift;
+    m_records->recordsAfterAlignmentShift(shift);
 }
 
 bool MyView::removeEmptyShownRows() {
@@ -189,9 +172,15 @@ bool MyView::removeEmptyShownRows() {
     return shown.size() != before;
 }
 
-void MyView::finishEdit() {
+void MyView::tidyDocument() {
     removeEmptyShownRows();
     FrontSpaceCleaning();
+    removeBoxesOffTheirResidues();
+    _setStackNumberOfDic();
+}
+
+void MyView::finishEdit() {
+    tidyDocument();
     makeBOXs();
     placeCursor();
 }

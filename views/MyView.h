@@ -10,6 +10,7 @@
 #include <QSizeF>
 
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,9 +44,9 @@ public:
     void setFactors();
     const std::shared_ptr<FactorDic>& sharedFactorDic() const { return m_factorDic; }
     FactorDic& factorDic() const { return *m_factorDic; }
-    bool hasDocument() const { return bool(m_factorDic); }
-    // The record operations over the document's arrays and gSearchArray; valid while hasDocument().
+    // The record operations over the document's arrays; valid once a dictionary is set.
     MyViewRecords& records() { return *m_records; }
+    bool hasDocument() const { return bool(m_factorDic); }
 
     // ---- layout ----
     // Rebuilds the line blocks, the layout results and the frame. Changes nothing in the document.
@@ -55,7 +56,10 @@ public:
     void FrontSpaceCleaning();
     // Takes shown rows without residues out of the shown rows (they stay in gSuperSeqArray).
     bool removeEmptyShownRows();
-    // What follows every edit inside its undo step: the two tidy-ups above, then the layout.
+    // The tidy-ups that drawing needs done: the two above, boxes off their residues removed, the
+    // boxes' stack levels. Part of opening and of every edit.
+    void tidyDocument();
+    // What follows every edit inside its undo step: the tidy-ups, then the layout.
     void finishEdit();
     // Puts the cursor point back at the place of its row and column after a new layout.
     void placeCursor();
@@ -108,6 +112,25 @@ public:
     template <class Ptr>
     std::vector<Ptr> checkArrayForPlasmid(const std::vector<Ptr>& array, bool orfArray = false) const;
 
+    // ---- boxes ----
+    // Whether boxes of a shape are drawn (the box display switches); the known shapes by default.
+    bool boxDisplayMatrix(qint64 property) const;
+    void setBoxDisplayMatrix(std::function<bool(qint64)> matrix) { m_boxDisplayMatrix = std::move(matrix); }
+    // Stack levels of arrows and lines above and below the blocks, written into the boxes.
+    void _setStackNumberOfDic();
+    // Drops the boxes that no longer start on their row's residues; part of every edit's end.
+    bool removeBoxesOffTheirResidues();
+    // Stable sort of the boxes, shorter first (drawn last, on top).
+    void sortDicArrayByLength();
+    // Rebinds a box to the first shown row of the new name, clamped to its residues; an empty name
+    // or a range off that row's residues removes the box. p1 and p2 come back clamped.
+    void changeSeqOfBox(const QString& oldName, const QString& newName, qint64* p1, qint64* p2, const BoxDicPtr& box);
+    double floatBoxIdentityFrom(qint64 from, qint64 to, const Sequence& r, qint64* matches, qint64* counted) const;
+    QString boxIdentityFrom(qint64 from, qint64 to, const Sequence& r) const;
+    void _getMin(qint64* min, qint64* max, qint64 from, qint64 to, const Sequence& r) const;
+    QString boxIdentityFrom(qint64 from, qint64 to) const;
+    double _getCommentY(double y, double h, const BoxDic& box) const;
+
     // ---- the status line ----
     // The text for the mouse at a point (cursorTimer: step 3); empty off the residues.
     QString statusTextAt(QPointF point) const;
@@ -157,6 +180,7 @@ private:
     QSizeF m_frame;
     quint64 m_revision = 0;
     Color m_textColor;
+    std::function<bool(qint64)> m_boxDisplayMatrix;
 };
 
 template <class Ptr> std::vector<Ptr> MyView::checkArrayForPlasmid(const std::vector<Ptr>& array, bool orfArray) const {

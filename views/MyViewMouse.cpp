@@ -120,12 +120,8 @@ void MyViewMouse::mouseUp(const MouseEvent& event) {
             box->charNo = pending.charNo;
             box->charNo2 = pending.charNo2;
             box->Comment = Messages::text(QStringLiteral("Comment"));
-            BoxDicArray& boxes = dic().gBoxArray;
-            boxes.push_back(box);
-            // Shorter boxes first, so that they are drawn last, on top.
-            std::stable_sort(boxes.begin(), boxes.end(), [](const BoxDicPtr& x, const BoxDicPtr& y) {
-                return x->charNo2 - x->charNo < y->charNo2 - y->charNo;
-            });
+            dic().gBoxArray.push_back(box);
+            m_view.sortDicArrayByLength();
         } else if (pending.isNameRecord()) {
             auto name = std::make_shared<SelectionDic>();
             name->Sequence = pending.Sequence;

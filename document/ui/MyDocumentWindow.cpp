@@ -279,10 +279,9 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     setMyDeleteAllBOXs(false);
     m_cursorTimer->start();
     modeChange(false);
-    // The layout of the rows as opened: rows without residues leave the shown rows, and common
-    // leading space goes; neither is an edit of the user's.
-    m_myView->view().removeEmptyShownRows();
-    m_myView->view().FrontSpaceCleaning();
+    // The rows as opened: rows without residues leave the shown rows, common leading space and
+    // boxes off their residues go; none of it is an edit of the user's.
+    m_myView->view().tidyDocument();
     m_myView->refresh();
     m_myView->setScrollPointToTop();
     for (QScrollBar* b : {m_alignmentScroll->horizontalScrollBar(), m_alignmentScroll->verticalScrollBar()})

@@ -1,5 +1,8 @@
 #include "views/ui/AlignmentPainter.h"
 
+#include <QPen>
+#include <QPolygonF>
+
 #include <cmath>
 
 namespace {
@@ -51,6 +54,21 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
             painter.setPen(qColor(op.color));
             painter.drawText(QPointF(r.x(), r.y() + fm.ascent()), op.text);
             break;
+        case DrawOp::Outline:
+        case DrawOp::Polyline: {
+            QPen pen(qColor(op.color), op.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            if (op.kind == DrawOp::Outline) {
+                painter.drawRect(r);
+            } else {
+                QPolygonF line;
+                for (const QPointF& p : op.points)
+                    line << QPointF(p.x() - m_originX, m_height - p.y() - m_originY);
+                painter.drawPolyline(line);
+            }
+            break;
+        }
         }
     }
 }

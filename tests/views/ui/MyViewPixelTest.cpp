@@ -132,3 +132,34 @@ TEST(MyViewPixels, BlinkPhaseBelongsToTheTimer) {
     EXPECT_EQ(v.bCursorOnOff, phase);
     EXPECT_FALSE(v.gScrolled);
 }
+
+// A forward arrow stands above its block; a filled box lies under the residues, which stay readable.
+TEST(MyViewPixels, ArrowAboveTheBlockAndFilledBoxUnderTheResidues) {
+    PixelFixture fx;
+    fx.dic->bAddColor = 0;
+    fx.dic->bHideBoxLock = true;
+    fx.dic->gBoxColor = Color::rgb(0, 0, 1);
+    const SequencePtr a = makeRow("a", "ACGTACGTAC"), b = makeRow("b", "TTGCATGCAA");
+    fx.add(a);
+    fx.add(b);
+    auto arrow = record<BoxDic>(a, 2, 8);
+    arrow->Property = 1;
+    auto filled = record<BoxDic>(b, 4, 5);
+    filled->Property = 5;
+    fx.dic->gBoxArray = {arrow, filled};
+    const QImage image = fx.render();
+    auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+    // The arrow's line: a strip of rows just above the top row's cells, over columns 2..8 only.
+    const QRect top2 = fx.cell(a, 2), top8 = fx.cell(a, 8), top1 = fx.cell(a, 1);
+    const QRect strip(top2.left(), top2.top() - 6, top8.right() - top2.left() - 12, 5);
+    EXPECT_GT(countPixels(image, strip, blue), strip.width());
+    EXPECT_EQ(countPixels(image, QRect(top1.left(), top1.top() - 6, top1.width() - 2, 5), blue), 0);
+    EXPECT_EQ(countPixels(image, top2.adjusted(0, 2, 0, 0), blue), 0); // not over the residues
+    // The filled box covers both rows of its columns, and the residues are drawn over it.
+    for (const SequencePtr& s : {a, b}) {
+        const QRect cell = fx.cell(s, 4);
+        EXPECT_GT(countPixels(image, cell, blue), cell.width() * cell.height() / 3);
+        EXPECT_GT(countPixels(image, cell, darkInk), 0);
+    }
+    EXPECT_EQ(countPixels(image, fx.cell(b, 7).adjusted(2, 2, -2, -2), blue), 0);
+}
