@@ -1,10 +1,12 @@
 #include "views/ui/MyViewWidget.h"
 
 #include "views/ui/AlignmentPainter.h"
+#include "views/ui/KeyTable.h"
 
 #include "analysis/BioFunctions.h"
 
 #include <QCursor>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -137,6 +139,7 @@ void MyViewWidget::paintEvent(QPaintEvent*) {
         m_imageKey = key;
     }
     painter.drawImage(QPointF(0, 0), m_image);
+    m_view.gMouseDragged = false;
     paintArea(painter, area, key.x, key.y, false);
     // The blink phase is the timer's: a paint shows the cursor as the last tick left it.
     if (m_view.gTheMode == TheModeText && m_view.bCursor && m_view.bCursorOnOff)
@@ -175,4 +178,55 @@ void MyViewWidget::cursorTimer(bool windowIsKey) {
             viewport()->update(cursorDeviceRect().toAlignedRect().adjusted(-1, -1, 1, 1));
         }
     }
+}
+
+// ---- mouse ----
+
+MouseEvent MyViewWidget::mouseEventFrom(const QMouseEvent& event, int clickCount) const {
+#if QT_VERSION_MAJOR >= 6
+    const QPointF at = event.position();
+#else
+    const QPointF at = event.localPos();
+#endif
+    return MouseEvent{viewPointAt(at), modifierFlagsFromQt(event.modifiers()), clickCount};
+}
+
+void MyViewWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    m_mouseDown = true;
+    m_mouse.mouseDown(mouseEventFrom(*event, 1));
+    refresh();
+}
+
+void MyViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    m_mouseDown = true;
+    m_mouse.mouseDown(mouseEventFrom(*event, 2));
+    refresh();
+}
+
+void MyViewWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_mouseDown || !(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
+    autoscroll(event->pos());
+    m_mouse.mouseDragged(mouseEventFrom(*event, 1));
+    // The layout stays: only the overlays change.
+    viewport()->update();
+}
+
+void MyViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_mouseDown) return QAbstractScrollArea::mouseReleaseEvent(event);
+    m_mouseDown = false;
+    m_mouse.mouseUp(mouseEventFrom(*event, 1));
+    refresh();
+}
+
+// A drag outside the viewport scrolls towards the mouse.
+void MyViewWidget::autoscroll(QPoint p) {
+    const QRect r = viewport()->rect();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    if (p.x() < r.left()) h->setValue(h->value() - h->singleStep());
+    if (p.x() > r.right()) h->setValue(h->value() + h->singleStep());
+    if (p.y() < r.top()) v->setValue(v->value() - v->singleStep());
+    if (p.y() > r.bottom()) v->setValue(v->value() + v->singleStep());
 }

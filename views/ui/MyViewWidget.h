@@ -3,6 +3,7 @@
 #include "views/AlignmentRenderer.h"
 #include "views/MyView.h"
 #include "views/MyViewClipboard.h"
+#include "views/MyViewMouse.h"
 #include "views/ui/QtPasteboard.h"
 #include "views/ui/QtTextMetrics.h"
 
@@ -23,6 +24,8 @@ public:
 
     MyView& view() { return m_view; }
     const MyView& view() const { return m_view; }
+    // The mouse handling; the window answers its requests (rename, renumber, box sheet).
+    MyViewMouse& mouse() { return m_mouse; }
     const QtTextMetrics& metrics() const { return m_metrics; }
     // Cut, copy, paste, select all, case and font over the system clipboard.
     MyViewClipboard& clipboard() { return m_clipboard; }
@@ -60,6 +63,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
+    // ---- mouse ----
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     struct ImageKey {
         quint64 revision = ~quint64(0);
@@ -74,11 +83,15 @@ private:
     double canvasHeight() const;
     void paintArea(QPainter& painter, const QRectF& area, double originX, double originY, bool withBase);
     QRectF cursorDeviceRect() const;
+    MouseEvent mouseEventFrom(const QMouseEvent& event, int clickCount) const;
+    void autoscroll(QPoint widgetPoint);
 
     QtTextMetrics m_metrics;
     MyView m_view;
     QtPasteboard m_pasteboard;
     MyViewClipboard m_clipboard{m_view, m_pasteboard};
+    MyViewMouse m_mouse{m_view};
+    bool m_mouseDown = false;
     QImage m_image;
     ImageKey m_imageKey;
     std::function<void(const QString&)> m_status;
