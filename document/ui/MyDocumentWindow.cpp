@@ -260,6 +260,13 @@ void MyDocumentWindow::setViews() {
                       int(a.height())));
 }
 
+void MyDocumentWindow::alertKey(const QString& key) {
+    AlertRequest r;
+    r.parent = this;
+    r.message = Messages::text(key);
+    runAlert(r);
+}
+
 // The alignment view's edit commands.
 void MyDocumentWindow::connectViewCommands() {
     auto on = [this](const char* name, std::function<void()> run) {
@@ -268,15 +275,12 @@ void MyDocumentWindow::connectViewCommands() {
             m_myView->refresh();
         });
     };
+    m_myView->mouse().alert = [this](const QString& key) { alertKey(key); };
     MyViewClipboard& clip = m_myView->clipboard();
     on("copy:", [&clip] { clip.copy(); });
     on("paste:", [this, &clip] {
         const QString alert = clip.paste(true);
-        if (alert.isEmpty()) return;
-        AlertRequest r;
-        r.parent = this;
-        r.message = Messages::text(alert);
-        runAlert(r);
+        if (!alert.isEmpty()) alertKey(alert);
     });
     on("selectAll:", [&clip] { clip.selectAll(); });
     on("AllselectAll:", [&clip] { clip.AllselectAll(); });

@@ -92,6 +92,8 @@ private:
     void buildControls();
     void buildMenus();
     void connectViewCommands();
+    // An alert by its message key.
+    void alertKey(const QString& key);
     // setViews: tiles the document's windows.
     void setViews();
     QAction* addCommand(QMenu* menu, const QString& title, const QString& name, const QKeySequence& shortcut = {});
