@@ -17,6 +17,12 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("cannotSave"), QStringLiteral("The document could not be saved.")},
         {QStringLiteral("nonResidues"), QStringLiteral("Characters that are no residues were left out.")},
         {QStringLiteral("replaceExisting"), QStringLiteral("A file with this name already exists. Replace it?")},
+        {QStringLiteral("CapsLockAlert"),
+         QStringLiteral("Now, caps lock has been using for 'Right-locked edit' function. If you do not want to use this "
+                        "function, you should change the 'Preferences' in the 'Alignarix' menu.")},
+        {QStringLiteral("Never delete last charactor."), QStringLiteral("Never delete last charactor.")},
+        {QStringLiteral("developerMode"),
+         QStringLiteral("This is developer mode. This function is now building. Please escape from this function.")},
     };
     return t;
 }

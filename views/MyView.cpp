@@ -189,10 +189,12 @@ void MyView::placeCursor() {
     qint64 n = 0;
     const SequencePtr s = getSeqAndNumber(gCursorPoint, &n);
     if (!s) return;
-    if (n == s->gFrontSpace() + seqLength(*s))
-        gCursorPoint = getPointOf(s.get(), n) + QPointF(gCharSpace, 0);
-    else
-        gCursorPoint = getPointOf(s.get(), n + 1);
+    gCursorPoint = cursorPointAfter(s.get(), n);
+}
+
+QPointF MyView::cursorPointAfter(const Sequence* s, qint64 n) const {
+    if (n == s->gFrontSpace() + seqLength(*s)) return getPointOf(s, n) + QPointF(gCharSpace, 0);
+    return getPointOf(s, n + 1);
 }
 
 // ---- geometry ----

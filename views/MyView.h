@@ -63,6 +63,8 @@ public:
     void finishEdit();
     // Puts the cursor point back at the place of its row and column after a new layout.
     void placeCursor();
+    // The cursor point after column n of a row (n = its front space: before its first residue).
+    QPointF cursorPointAfter(const Sequence* s, qint64 n) const;
 
     QSizeF frameSize() const { return m_frame; }
     const DrawBoxArray& gDrawBoxArray() const { return m_gDrawBoxArray; }

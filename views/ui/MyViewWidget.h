@@ -2,6 +2,8 @@
 
 #include "views/AlignmentRenderer.h"
 #include "views/MyView.h"
+#include "views/MyViewKeyboard.h"
+#include "views/ui/KeyTable.h"
 #include "views/ui/QtTextMetrics.h"
 
 #include <QAbstractScrollArea>
@@ -47,10 +49,17 @@ public:
     // Times a viewport repaint for the benchmarks: the base image is rendered anew.
     void invalidateImage() { m_imageKey = {}; }
 
+    // ---- keyboard ----
+    MyViewKeyboard& keyboard() { return m_keyboard; }
+    // Scrolls as little as needed to show the cursor.
+    void scrollCursorIntoView();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // ---- keyboard ----
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct ImageKey {
@@ -73,4 +82,7 @@ private:
     ImageKey m_imageKey;
     std::function<void(const QString&)> m_status;
     std::function<void(bool)> m_rangeSelection;
+    // ---- keyboard ----
+    MyViewKeyboard m_keyboard{m_view};
+    CapsLockState m_capsLock;
 };
