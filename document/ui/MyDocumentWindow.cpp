@@ -343,6 +343,7 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     m_document->setEditFinisher([this] { m_myView->view().finishEdit(); });
     connect(m_document, &MyDocument::changeOccurred, m_myView, &MyViewWidget::refresh);
     connect(m_myView, &MyViewWidget::refreshed, this, &MyDocumentWindow::validateMenuItems);
+    wireKeyboard();
     setFactorDicToClasses();
     setProperty(0, false);
     setMyLeftButton(false);
@@ -475,4 +476,26 @@ void MyDocumentWindow::changeEvent(QEvent* event) {
         setProperty(0, false);
         Q_EMIT windowDidBecomeKey(this);
     }
+}
+
+// ---- keyboard and slide buttons ----
+
+void MyDocumentWindow::wireKeyboard() {
+    MyViewKeyboard& keys = m_myView->keyboard();
+    keys.alert = [this](const QString& key) {
+        AlertRequest r;
+        r.parent = this;
+        r.message = Messages::text(key);
+        runAlert(r);
+    };
+    keys.showMySpeechWindow = [this] { action(QStringLiteral("showMySpeechWindow:"))->trigger(); };
+    connect(m_leftButton, &QPushButton::clicked, this, [this] { slideButton(-1); });
+    connect(m_rightButton, &QPushButton::clicked, this, [this] { slideButton(1); });
+}
+
+void MyDocumentWindow::slideButton(qint64 sign) {
+    const qint64 n = m_moveText->text().toLongLong() * sign;
+    if (n == 0) return;
+    // One undo step when anything moved; the document's change signal redraws.
+    m_myView->keyboard().sliding().slideButton(n);
 }

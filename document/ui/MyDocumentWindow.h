@@ -108,6 +108,10 @@ private:
     void updateTitle();
     void saveGeometrySetting();
     void restoreGeometrySetting();
+    // ---- keyboard and slide buttons ----
+    void wireKeyboard();
+    // leftButton:, rightButton: the selections slide by the move field's count (negative: left).
+    void slideButton(qint64 sign);
 
     MyDocument* m_document;
     std::unique_ptr<BioFunctions> m_bioFunctions;

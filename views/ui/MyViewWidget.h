@@ -3,6 +3,8 @@
 #include "views/AlignmentRenderer.h"
 #include "views/MyView.h"
 #include "views/MyViewClipboard.h"
+#include "views/MyViewKeyboard.h"
+#include "views/ui/KeyTable.h"
 #include "views/ui/QtPasteboard.h"
 #include "views/ui/QtTextMetrics.h"
 
@@ -51,6 +53,11 @@ public:
     // Times a viewport repaint for the benchmarks: the base image is rendered anew.
     void invalidateImage() { m_imageKey = {}; }
 
+    // ---- keyboard ----
+    MyViewKeyboard& keyboard() { return m_keyboard; }
+    // Scrolls as little as needed to show the cursor.
+    void scrollCursorIntoView();
+
 Q_SIGNALS:
     // After every refresh: what the menus look at may have changed.
     void refreshed();
@@ -59,6 +66,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // ---- keyboard ----
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct ImageKey {
@@ -83,4 +92,7 @@ private:
     ImageKey m_imageKey;
     std::function<void(const QString&)> m_status;
     std::function<void(bool)> m_rangeSelection;
+    // ---- keyboard ----
+    MyViewKeyboard m_keyboard{m_view};
+    CapsLockState m_capsLock;
 };
