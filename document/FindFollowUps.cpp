@@ -1,7 +1,9 @@
 #include "document/FindFollowUps.h"
 
+#include "views/EditStep.h"
 #include "views/MyView.h"
 #include "views/MyViewClipboard.h"
+#include "views/MyViewKeyboard.h"
 
 #include <algorithm>
 
@@ -46,6 +48,31 @@ qint64 _replace(MyView& view, MyViewClipboard& clipboard, const ReplacePlan& pla
     sortByCharNo(d.gFindDicArrayF);
     sortByCharNo(d.gFindDicArrayR);
     return replaced;
+}
+
+qint64 _trimOuter(MyView& view, MyViewKeyboard& keyboard, const std::vector<TrimEdit>& edits) {
+    const bool shift = view.gbShiftOn;
+    EditStep step(view);
+    step.joinOpenStep();
+    qint64 trimmed = 0;
+    for (const TrimEdit& e : edits) {
+        bool any = false;
+        auto cut = [&](qint64 from, qint64 to, bool shiftOn) {
+            if (from > to) return;
+            SelectionDic range;
+            range.Sequence = e.row;
+            range.charNo = from;
+            range.charNo2 = to;
+            view.gbShiftOn = shiftOn;
+            any = keyboard.deleteCore(range, step) || any;
+        };
+        cut(e.leadFrom, e.leadTo, true);
+        cut(e.trailFrom, e.trailTo, false);
+        if (any) ++trimmed;
+    }
+    view.gbShiftOn = shift;
+    step.finish();
+    return trimmed;
 }
 
 } // namespace FindEngine

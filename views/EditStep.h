@@ -13,6 +13,8 @@ public:
 
     // Call before every change of the document.
     void touch();
+    // The edits join an undo step the caller opened: touch() takes no second snapshot.
+    void joinOpenStep() { m_touched = true; }
     bool touched() const { return m_touched; }
     // Closes the step when it was opened (changeHadOccur); true when the document changed.
     bool finish();

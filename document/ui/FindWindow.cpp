@@ -333,12 +333,22 @@ void FindWindow::findDidEnd(const FindOutcome& finished) {
 void FindWindow::followUpFound(const FindResult& hits) {
     MyDocument* doc = m_window->document();
     FactorDic& d = doc->factorDic();
-    const QString makeBox = QStringLiteral("make BOX");
-    const QStringList buttons{QStringLiteral("OK"), makeBox};
-    const int pressed = alert(QStringLiteral("Found"), buttons, qint64(hits.F.size() + hits.R.size()));
-    if (buttons.value(pressed) == makeBox) {
+    const QString trimming = QStringLiteral("Trimming"), makeBox = QStringLiteral("make BOX");
+    QStringList buttons{QStringLiteral("OK")};
+    if (!FindEngine::_trimOuter(d, hits.F, hits.R, false).empty()) buttons << trimming;
+    buttons << makeBox;
+    const QString pressed =
+        buttons.value(alert(QStringLiteral("Found"), buttons, qint64(hits.F.size() + hits.R.size())));
+    if (pressed == makeBox) {
         FindEngine::makeFindBoxes(d, hits.F, hits.R);
         doc->changeHadOccur();
+    } else if (pressed == trimming) {
+        const QStringList how{QStringLiteral("Delete search terms"), QStringLiteral("Cancel"),
+                              QStringLiteral("Leave search terms")};
+        const int answer = alert(QStringLiteral("Trimming"), how);
+        if (answer != 0 && answer != 2) return;
+        MyViewWidget* view = m_window->myView();
+        FindEngine::_trimOuter(view->view(), view->keyboard(), FindEngine::_trimOuter(d, hits.F, hits.R, answer == 0));
     }
 }
 

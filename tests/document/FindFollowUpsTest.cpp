@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 #include "views/MyView.h"
 #include "views/MyViewClipboard.h"
+#include "views/MyViewKeyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,43 @@ TEST_F(ReplaceDocument, PasteCoreAgreesWithThePlanOnRandomRows) {
         }
     }
     EXPECT_GT(replacedRows, 100u);
+}
+
+// Trimming a read with 12 "N" around two hits at columns 20-25 and 80-85 of columns 1-100: the kept residues
+// keep their columns, with or without the hits, and one undo restores the read.
+TEST_F(ReplaceDocument, TrimmingAroundHitsKeepsColumns) {
+    for (const bool deleteTerms : {false, true}) {
+        SCOPED_TRACE(deleteTerms ? "delete search terms" : "leave search terms");
+        doc = std::make_unique<MyDocument>(*defaults);
+        view.setMyDocument(doc.get());
+        doc->setEditFinisher([this] { view.finishEdit(); });
+        QByteArray read(100, 'A');
+        read.replace(19, 6, "GGATCC");
+        read.replace(79, 6, "GGATCC");
+        for (int i = 0; i < 12; ++i)
+            read[30 + i] = 'N';
+        const SequencePtr r = add(read);
+        const SequencePtr clean = add(QByteArray(100, 'C')); // no "N": never trimmed
+        layout();
+        const QByteArray before = archiveFactorDic(doc->factorDic());
+        FactorDic& d = doc->factorDic();
+        const FindDicArray F = {record<FindDic>(r, 20, 25), record<FindDic>(r, 80, 85)};
+        doc->changeWillOccur(); // the find's undo step
+        d.gFindDicArrayF = F;
+        const std::vector<FindEngine::TrimEdit> edits = FindEngine::_trimOuter(d, F, {}, deleteTerms);
+        ASSERT_EQ(edits.size(), 1u);
+        MyViewKeyboard keyboard(view);
+        EXPECT_EQ(FindEngine::_trimOuter(view, keyboard, edits), 1);
+        const qint64 first = deleteTerms ? 26 : 20, last = deleteTerms ? 79 : 85;
+        EXPECT_EQ(r->gFrontSpace(), first - 1);
+        EXPECT_EQ(r->gSequence(), read.mid(first - 1, last - first + 1));
+        EXPECT_EQ(clean->gSequence(), QByteArray(100, 'C'));
+        // The hits stay where their residues are, or go with them.
+        EXPECT_EQ(columns(d.gFindDicArrayF), deleteTerms ? Columns{} : (Columns{{20, 25}, {80, 85}}));
+        EXPECT_EQ(doc->undoCount(), 1);
+        ASSERT_TRUE(doc->myUndo());
+        EXPECT_EQ(archiveFactorDic(doc->factorDic()), before);
+    }
 }
 
 } // namespace

@@ -41,8 +41,9 @@ protected:
         MyDocument::initialize(*defaults);
         setAlertHook([this](const AlertRequest& r) {
             alerts << r.message;
-            const int i = int(r.buttons.indexOf(press));
-            return i < 0 ? 0 : i;
+            for (int i = 0; i < r.buttons.size(); ++i)
+                if (press.contains(r.buttons[i])) return i;
+            return 0;
         });
         controller = std::make_unique<DocumentController>(*defaults);
     }
@@ -88,7 +89,7 @@ protected:
     std::unique_ptr<DocumentController> controller;
     FindWindow* sheet = nullptr;
     QStringList alerts;
-    QString press; // the button to press in an alert; the first when it has none of that title
+    QStringList press; // the buttons to press in alerts; the first when an alert has none of them
 };
 
 } // namespace
@@ -105,6 +106,7 @@ TEST_F(FindSheet, FindsAndTheirFollowUps) {
         const char* residues; // of the first row afterwards
         size_t boxes;
         bool sheetOpen;
+        bool trims = false; // a read with 12 "N" and two sites
     };
     const std::vector<Case> cases = {
         {"both strands", 0, "GAATTC", "", "OK", {text("Found", 2)}, {{3, 8}}, {{3, 8}}, "TTGAATTCTTTTACGT", 0, false},
@@ -144,19 +146,34 @@ TEST_F(FindSheet, FindsAndTheirFollowUps) {
          "TTGAATTCTTTTACGT",
          0,
          false},
+        {"trimming, terms left",
+         0,
+         "GAATTC",
+         "",
+         "Trimming,Leave search terms",
+         {text("Found", 4), text("Trimming")},
+         {{3, 8}, {21, 26}},
+         {{3, 8}, {21, 26}},
+         "GAATTCNNNNNNNNNNNNGAATTC",
+         0,
+         false,
+         true},
 #if !defined(ALIGNARIX32)
         {"unequal terms together", 1, "ACGT", "ACG", "OK", {text("andString")}, {}, {}, "TTGAATTCTTTTACGT", 0, true},
 #endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MyDocumentWindow* w = open(">a\nTTGAATTCTTTTACGT\n>b\nCCCCCCCC\n");
+        MyDocumentWindow* w =
+            open(c.trims ? ">a\nTTGAATTCNNNNNNNNNNNNGAATTCTT\n>b\nCCCCCCCC\n" : ">a\nTTGAATTCTTTTACGT\n>b\nCCCCCCCC\n");
         ASSERT_TRUE(w);
         ASSERT_TRUE(sheet->isVisible());
         alerts.clear();
-        press = QString::fromLatin1(c.press);
+        press = QString::fromLatin1(c.press).split(QLatin1Char(','));
         fill(c.term1, "100", c.mode, c.term2);
+        if (c.trims) sheet->findWithCode()->setChecked(false); // "N" matches nothing but "N"
         const qsizetype undo = w->document()->undoCount();
+        const QByteArray original = w->document()->factorDic().gSequenceArray[0]->gSequence();
         if (c.mode == 1)
             sheet->findOK()->click(); // stopped before it starts
         else
@@ -178,7 +195,8 @@ TEST_F(FindSheet, FindsAndTheirFollowUps) {
         if (!c.F.empty()) {
             // One undo brings back the rows and records as they were before the find.
             ASSERT_TRUE(w->document()->myUndo());
-            EXPECT_EQ(d.gSequenceArray[0]->gSequence(), QByteArray("TTGAATTCTTTTACGT"));
+            EXPECT_EQ(d.gSequenceArray[0]->gSequence(), original);
+            EXPECT_EQ(d.gSequenceArray[0]->gFrontSpace(), 0);
             EXPECT_TRUE(d.gFindDicArrayF.empty() && d.gFindDicArrayR.empty() && d.gBoxArray.empty());
         }
         w->close();
