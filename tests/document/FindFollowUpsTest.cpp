@@ -30,6 +30,9 @@ class ReplaceDocument : public ::testing::Test {
 protected:
     void SetUp() override {
         MyDocument::initialize(*defaults);
+        newDocument();
+    }
+    void newDocument() {
         doc = std::make_unique<MyDocument>(*defaults);
         view.setMyDocument(doc.get());
         doc->setEditFinisher([this] { view.finishEdit(); });
@@ -165,9 +168,7 @@ TEST_F(ReplaceDocument, PasteCoreAgreesWithThePlanOnRandomRows) {
     const char alphabet[] = "ACGTACGTACGT-N";
     size_t replacedRows = 0;
     for (int round = 0; round < 60; ++round) {
-        doc = std::make_unique<MyDocument>(*defaults);
-        view.setMyDocument(doc.get());
-        doc->setEditFinisher([this] { view.finishEdit(); });
+        newDocument();
         expected.clear();
         FactorDic& d = doc->factorDic();
         for (int i = 0; i < 4; ++i) {
@@ -210,9 +211,7 @@ TEST_F(ReplaceDocument, PasteCoreAgreesWithThePlanOnRandomRows) {
 TEST_F(ReplaceDocument, TrimmingAroundHitsKeepsColumns) {
     for (const bool deleteTerms : {false, true}) {
         SCOPED_TRACE(deleteTerms ? "delete search terms" : "leave search terms");
-        doc = std::make_unique<MyDocument>(*defaults);
-        view.setMyDocument(doc.get());
-        doc->setEditFinisher([this] { view.finishEdit(); });
+        newDocument();
         QByteArray read(100, 'A');
         read.replace(19, 6, "GGATCC");
         read.replace(79, 6, "GGATCC");
