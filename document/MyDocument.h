@@ -110,6 +110,12 @@ public:
     qsizetype undoCount() const;
     bool isDocumentEdited() const { return m_edited; }
 
+    // ---- find ----
+    // The place of the hit shown last in the joined hit list (forward hits, then complementary ones);
+    // -1 after each find, so that the first step forward shows the first hit.
+    qint64 gFoundNum() const { return m_gFoundNum; }
+    void setgFoundNum(qint64 position) { m_gFoundNum = position; }
+
     // ---- menus ----
     MenuState menuState() const;
     static bool validateMenuItem(const QString& action, const MenuState& state);
@@ -137,5 +143,6 @@ private:
     QString m_fileType;
     bool m_edited = false;
     std::function<void()> m_editFinisher;
+    qint64 m_gFoundNum = -1;
     bool m_nameDerived = false; // the file name was made from an imported file's, not yet written
 };

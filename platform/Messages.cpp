@@ -35,6 +35,12 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("replaceNotResidues"),
          QStringLiteral("The replacement holds characters that are no residues.")},
         {QStringLiteral("findModeUnavailable"), QStringLiteral("This kind of find is not available yet.")},
+        {QStringLiteral("CapsLockAlert"),
+         QStringLiteral("Now, caps lock has been using for 'Right-locked edit' function. If you do not want to use this "
+                        "function, you should change the 'Preferences' in the 'Alignarix' menu.")},
+        {QStringLiteral("Never delete last charactor."), QStringLiteral("Never delete last charactor.")},
+        {QStringLiteral("developerMode"),
+         QStringLiteral("This is developer mode. This function is now building. Please escape from this function.")},
     };
     return t;
 }

@@ -19,6 +19,7 @@ constexpr char16_t DownArrowFunctionKey = 0xF701;
 constexpr char16_t LeftArrowFunctionKey = 0xF702;
 constexpr char16_t RightArrowFunctionKey = 0xF703;
 constexpr char16_t DeleteCharacter = 0x007F; // the backward delete key
+constexpr char16_t DeleteFunctionKey = 0xF728; // the forward delete key
 
 struct KeyEvent {
     QString characters;

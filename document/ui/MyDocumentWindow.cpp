@@ -3,8 +3,10 @@
 #include "views/ui/MyViewWidget.h"
 
 #include "analysis/BioFunctions.h"
+#include "document/FindEngine.h"
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
+#include "document/ui/FindWindow.h"
 #include "platform/Messages.h"
 #include "platform/ui/Alert.h"
 
@@ -244,6 +246,10 @@ void MyDocumentWindow::buildMenus() {
     });
     connect(action(QStringLiteral("modeChange:")), &QAction::triggered, this, [this] { modeChange(true); });
     connect(action(QStringLiteral("performClose:")), &QAction::triggered, this, &QWidget::close);
+    connect(action(QStringLiteral("showFindWindow:")), &QAction::triggered, this, &MyDocumentWindow::showFindWindow);
+    connect(action(QStringLiteral("nextFound:")), &QAction::triggered, this, [this] { nextFound(0); });
+    connect(action(QStringLiteral("clearFindResults:")), &QAction::triggered, this,
+            &MyDocumentWindow::clearFindResults);
     connectViewCommands();
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
 }
@@ -325,9 +331,6 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("addConsensus:"),
         QStringLiteral("preferences:"),
         QStringLiteral("showHelp:"),
-        QStringLiteral("showFindWindow:"),
-        QStringLiteral("nextFound:"),
-        QStringLiteral("clearFindResults:"),
     };
     return names.contains(action);
 }
@@ -346,6 +349,32 @@ void MyDocumentWindow::validateMenuItems() {
         a->setEnabled(types);
     const bool filters = MyDocument::validateMenuItem(QStringLiteral("palindromeMenu:"), state);
     m_palindromePopUp->setEnabled(filters || m_palindromePopUp->currentData().toInt() == kAllBoxesTag);
+}
+
+void MyDocumentWindow::showFindWindow() {
+    if (!m_findWindow) m_findWindow = new FindWindow(this);
+    if (!m_findWindow->isVisible()) m_findWindow->showFindWindow();
+}
+
+void MyDocumentWindow::nextFound(int tag) {
+    const FactorDic& d = m_document->factorDic();
+    const std::optional<qint64> position = FindEngine::nextFound(
+        m_document->gFoundNum(), tag, qint64(d.gFindDicArrayF.size()), qint64(d.gFindDicArrayR.size()));
+    if (!position) return;
+    m_document->setgFoundNum(*position);
+    const FindDicPtr hit = FindEngine::foundAt(d, *position);
+    if (!hit || std::find(d.gSequenceArray.begin(), d.gSequenceArray.end(), hit->Sequence) == d.gSequenceArray.end())
+        return;
+    const MyView& view = m_myView->view();
+    const QPointF point = view.getPointOf(hit->Sequence.get(), hit->charNo);
+    m_myView->scrollPoint(MyView::getArcCenterPoint(point, m_myView->visibleRect().size()));
+}
+
+void MyDocumentWindow::clearFindResults() {
+    FindEngine::clearFindResults(m_document->factorDic());
+    m_myView->view().noteChange();
+    m_myView->refresh();
+    validateMenuItems();
 }
 
 void MyDocumentWindow::windowControllerDidLoadNib() {
@@ -370,6 +399,7 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     m_document->setEditFinisher([this] { m_myView->view().finishEdit(); });
     connect(m_document, &MyDocument::changeOccurred, m_myView, &MyViewWidget::refresh);
     connect(m_myView, &MyViewWidget::refreshed, this, &MyDocumentWindow::validateMenuItems);
+    wireKeyboard();
     setFactorDicToClasses();
     setProperty(0, false);
     setMyLeftButton(false);
@@ -485,7 +515,9 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // windowWillClose: the trace and translation windows go with it, and the cursor stops.
+    // windowWillClose: the trace and translation windows go with it, the cursor stops and a running
+    // find is cancelled.
+    if (m_findWindow) m_findWindow->cancelAndWait();
     m_cursorTimer->stop();
     saveGeometrySetting();
     m_closed = true;
@@ -500,4 +532,26 @@ void MyDocumentWindow::changeEvent(QEvent* event) {
         setProperty(0, false);
         Q_EMIT windowDidBecomeKey(this);
     }
+}
+
+// ---- keyboard and slide buttons ----
+
+void MyDocumentWindow::wireKeyboard() {
+    MyViewKeyboard& keys = m_myView->keyboard();
+    keys.alert = [this](const QString& key) {
+        AlertRequest r;
+        r.parent = this;
+        r.message = Messages::text(key);
+        runAlert(r);
+    };
+    keys.showMySpeechWindow = [this] { action(QStringLiteral("showMySpeechWindow:"))->trigger(); };
+    connect(m_leftButton, &QPushButton::clicked, this, [this] { slideButton(-1); });
+    connect(m_rightButton, &QPushButton::clicked, this, [this] { slideButton(1); });
+}
+
+void MyDocumentWindow::slideButton(qint64 sign) {
+    const qint64 n = m_moveText->text().toLongLong() * sign;
+    if (n == 0) return;
+    // One undo step when anything moved; the document's change signal redraws.
+    m_myView->keyboard().sliding().slideButton(n);
 }

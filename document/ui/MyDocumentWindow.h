@@ -8,6 +8,7 @@
 #include <memory>
 
 class BioFunctions;
+class FindWindow;
 class MyDocument;
 class QAbstractScrollArea;
 class QAction;
@@ -60,6 +61,14 @@ public:
     // Enables every command by the document's rules.
     void validateMenuItems();
 
+    // showFindWindow: the find sheet on this window.
+    void showFindWindow();
+    FindWindow* findWindow() const { return m_findWindow; }
+    // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
+    void nextFound(int tag);
+    // clearFindResults: both hit arrays emptied, no undo step.
+    void clearFindResults();
+
     // What decides whether the window may close (the unsaved-changes prompt); yes when unset.
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
 
@@ -103,6 +112,10 @@ private:
     void updateTitle();
     void saveGeometrySetting();
     void restoreGeometrySetting();
+    // ---- keyboard and slide buttons ----
+    void wireKeyboard();
+    // leftButton:, rightButton: the selections slide by the move field's count (negative: left).
+    void slideButton(qint64 sign);
 
     MyDocument* m_document;
     std::unique_ptr<BioFunctions> m_bioFunctions;
@@ -126,6 +139,7 @@ private:
     QComboBox* m_searchMatrix = nullptr;
     QComboBox* m_palindromePopUp = nullptr;
     QComboBox* m_boxSelectPopUp = nullptr;
+    FindWindow* m_findWindow = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <unordered_map>
+
 namespace alxtest {
 
 PrivateDefaults::PrivateDefaults() {
@@ -53,6 +55,47 @@ std::map<QByteArray, QByteArray> fastaByName(const QByteArray& text) {
 
 QString dataPath(const QString& name) {
     return QStringLiteral(ALX_TEST_DATA_DIR "/") + name;
+}
+
+FactorDic deepCopy(const FactorDic& d) {
+    FactorDic out = d;
+    std::unordered_map<const Sequence*, SequencePtr> rows;
+    auto row = [&rows](const SequencePtr& s) -> SequencePtr {
+        if (!s) return nullptr;
+        SequencePtr& c = rows[s.get()];
+        if (!c) {
+            c = s->copyWithZone();
+            c->gSequence() = QByteArray(s->gSequence().constData(), s->gSequence().size());
+            c->gSequenceName() = QString(s->gSequenceName().constData(), s->gSequenceName().size());
+            c->setPosition(SharedArray<SeqPos>(s->Position().values()));
+            c->setA(SharedArray<SeqSample>(s->A().values()));
+            c->setC(SharedArray<SeqSample>(s->C().values()));
+            c->setG(SharedArray<SeqSample>(s->G().values()));
+            c->setT(SharedArray<SeqSample>(s->T().values()));
+        }
+        return c;
+    };
+    auto rowsOf = [&row](SequenceArray& a) {
+        for (auto& s : a)
+            s = row(s);
+    };
+    auto records = [&row](auto& a) {
+        for (auto& r : a) {
+            r = std::make_shared<typename std::decay_t<decltype(*r)>>(*r);
+            r->Sequence = row(r->Sequence);
+        }
+    };
+    rowsOf(out.gSuperSeqArray);
+    rowsOf(out.gSequenceArray);
+    records(out.gBoxArray);
+    records(out.gSelectedDicArray);
+    records(out.gFindDicArrayF);
+    records(out.gFindDicArrayR);
+    records(out.gDeltaBoxArray);
+    records(out.gDeltaSelectedDicArray);
+    records(out.gDeltaFindDicArrayF);
+    records(out.gDeltaFindDicArrayR);
+    return out;
 }
 
 } // namespace alxtest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/FactorDic.h"
 #include "document/Records.h"
 #include "platform/UserDefaults.h"
 
@@ -42,6 +43,9 @@ QString dataPath(const QString& name);
 std::map<QByteArray, QByteArray> fastaByName(const QByteArray& text);
 
 // A record of a row's columns from .. to.
+// An independent copy: no row, record or buffer is shared with the source.
+FactorDic deepCopy(const FactorDic& d);
+
 template <typename R> std::shared_ptr<R> record(const SequencePtr& row, qint64 from, qint64 to) {
     auto r = std::make_shared<R>();
     r->Sequence = row;

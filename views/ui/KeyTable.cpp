@@ -29,9 +29,27 @@ KeyEvent keyEventFromQt(const QKeyEvent& event, bool capsLock) {
     case Qt::Key_Backspace:
         out.characters = QString(QChar(DeleteCharacter));
         break;
+    case Qt::Key_Delete:
+        out.characters = QString(QChar(DeleteFunctionKey));
+        break;
     default:
-        out.characters = event.text();
+        // The platform's Control with a letter gives the control character (Control-D is U+0004).
+        if ((event.modifiers() & Qt::MetaModifier) && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z)
+            out.characters = QString(QChar(char16_t(event.key() - Qt::Key_A + 1)));
+        else
+            out.characters = event.text();
         break;
     }
     return out;
+}
+
+void CapsLockState::note(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_CapsLock) {
+        m_on = !m_on;
+        return;
+    }
+    const QString text = event.text();
+    if (event.key() < Qt::Key_A || event.key() > Qt::Key_Z || text.size() != 1 || !text.at(0).isLetter()) return;
+    const bool shift = event.modifiers() & Qt::ShiftModifier;
+    m_on = text.at(0).isUpper() != shift;
 }

@@ -230,3 +230,39 @@ void MyViewWidget::autoscroll(QPoint p) {
     if (p.y() < r.top()) v->setValue(v->value() - v->singleStep());
     if (p.y() > r.bottom()) v->setValue(v->value() + v->singleStep());
 }
+
+// ---- keyboard ----
+
+void MyViewWidget::keyPressEvent(QKeyEvent* event) {
+    m_capsLock.note(*event);
+    const KeyEvent key = keyEventFromQt(*event, m_capsLock.on());
+    if (!m_view.hasDocument() || key.characters.isEmpty()) {
+        QAbstractScrollArea::keyPressEvent(event); // page keys scroll
+        return;
+    }
+    m_keyboard.keyDown(key);
+    refresh();
+    if (m_view.bCursor && m_view.gTheMode == TheModeText) {
+        // The cursor shows at once where the key left it.
+        m_view.gCursorRect = QRectF(m_view.gCursorPoint, QSizeF(2, double(m_view.gLineHeight)));
+        m_view.bCursorOnOff = true;
+        scrollCursorIntoView();
+    }
+    event->accept();
+}
+
+void MyViewWidget::scrollCursorIntoView() {
+    const QRectF visible = visibleRect();
+    const QPointF c = m_view.gCursorPoint;
+    const double w = m_view.gCharSpace, h = double(m_view.gLineHeight);
+    double x = visible.x(), y = visible.y();
+    if (c.x() - w < visible.left())
+        x = c.x() - w;
+    else if (c.x() + w > visible.right())
+        x = c.x() + w - visible.width();
+    if (c.y() < visible.top())
+        y = c.y();
+    else if (c.y() + h > visible.bottom())
+        y = c.y() + h - visible.height();
+    if (x != visible.x() || y != visible.y()) scrollPoint(QPointF(std::max(0.0, x), std::max(0.0, y)));
+}

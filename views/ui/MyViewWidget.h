@@ -4,6 +4,8 @@
 #include "views/MyView.h"
 #include "views/MyViewClipboard.h"
 #include "views/MyViewMouse.h"
+#include "views/MyViewKeyboard.h"
+#include "views/ui/KeyTable.h"
 #include "views/ui/QtPasteboard.h"
 #include "views/ui/QtTextMetrics.h"
 
@@ -54,6 +56,11 @@ public:
     // Times a viewport repaint for the benchmarks: the base image is rendered anew.
     void invalidateImage() { m_imageKey = {}; }
 
+    // ---- keyboard ----
+    MyViewKeyboard& keyboard() { return m_keyboard; }
+    // Scrolls as little as needed to show the cursor.
+    void scrollCursorIntoView();
+
 Q_SIGNALS:
     // After every refresh: what the menus look at may have changed.
     void refreshed();
@@ -62,6 +69,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // ---- keyboard ----
+    void keyPressEvent(QKeyEvent* event) override;
 
     // ---- mouse ----
     void mousePressEvent(QMouseEvent* event) override;
@@ -96,4 +105,7 @@ private:
     ImageKey m_imageKey;
     std::function<void(const QString&)> m_status;
     std::function<void(bool)> m_rangeSelection;
+    // ---- keyboard ----
+    MyViewKeyboard m_keyboard{m_view};
+    CapsLockState m_capsLock;
 };
