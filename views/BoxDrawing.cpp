@@ -115,12 +115,12 @@ void AlignmentRenderer::drawComment(const BoxDic& box, qsizetype b1, qsizetype b
     double x = 0;
     QString shown = text;
     if (fit == 3) {
-        qsizetype a = 0, z = 0;
+        int a = 0, z = 0;
         while (a < text.size() && text[a] == QLatin1Char(' '))
             ++a;
         while (z < text.size() - a && text[text.size() - 1 - z] == QLatin1Char(' '))
             ++z;
-        const QString rest = text.mid(a, text.size() - a - z);
+        const QString rest = text.mid(a, int(text.size()) - a - z);
         const qint64 k = (c2 - c1) - a - z;
         if (k >= 0 && !rest.isEmpty()) {
             // One character per column: spread over the box, wrapping into the next blocks.
