@@ -251,6 +251,14 @@ void MyViewKeyboard::lastCharacterAlert() {
     if (alert) alert(QStringLiteral("Never delete last charactor."));
 }
 
+void MyViewKeyboard::slideWholeRow(const SequencePtr& row, qint64 d, EditStep& step) {
+    SelectionDic whole;
+    whole.Sequence = row;
+    whole.charNo = row->gFrontSpace() + 1;
+    whole.charNo2 = row->gFrontSpace() + row->gSequence().size();
+    m_sliding.leftRightCore(d, whole, step);
+}
+
 void MyViewKeyboard::typeAtCursor(const SequencePtr& row, qint64 n, const QByteArray& text) {
     EditStep step(m_view);
     step.touch();
@@ -267,11 +275,7 @@ void MyViewKeyboard::typeAtCursor(const SequencePtr& row, qint64 n, const QByteA
         // Right-locked: the row left of the cursor moves left instead, and the cursor stays before
         // the new text, so that further typing builds it leftward.
         capsLockAlertOnce();
-        SelectionDic whole;
-        whole.Sequence = row;
-        whole.charNo = row->gFrontSpace() + 1;
-        whole.charNo2 = row->gFrontSpace() + row->gSequence().size();
-        m_sliding.leftRightCore(-t, whole, step);
+        slideWholeRow(row, -t, step);
         n -= 2 * t;
     }
     finishAndPlaceCursor(step, row, n);
@@ -392,11 +396,7 @@ bool MyViewKeyboard::pasteCore(SelectionDic& record, const QByteArray& text, Edi
         // Right-locked: the row slides so that the residues right of the range keep their columns;
         // the cursor lands before the new text.
         capsLockAlertOnce();
-        SelectionDic whole;
-        whole.Sequence = row;
-        whole.charNo = row->gFrontSpace() + 1;
-        whole.charNo2 = row->gFrontSpace() + row->gSequence().size();
-        m_sliding.leftRightCore(-delta, whole, step);
+        slideWholeRow(row, -delta, step);
         after = c1 - delta - 1;
     }
     if (cursorAfter) *cursorAfter = after;
