@@ -37,6 +37,14 @@ char16_t singleKey(const QString& characters) {
 
 constexpr char16_t kShiftControlD = 0x0004;
 
+// Whether a - f - HiFnCount(m) + gStartNumber <= 0 for columns a and m of the row: the gaps up to m
+// are at most m - f, so most rows answer without counting them.
+bool numberedZeroOrBelow(const Sequence& row, qint64 a, qint64 m) {
+    const qint64 f = row.gFrontSpace(), start = row.gStartNumber();
+    if (a - f - std::max<qint64>(m - f, 0) + start > 0) return false;
+    return a - f - row.HiFnCount(m) + start <= 0;
+}
+
 } // namespace
 
 FactorDic& MyViewKeyboard::dic() const {
@@ -243,12 +251,20 @@ void MyViewKeyboard::lastCharacterAlert() {
     if (alert) alert(QStringLiteral("Never delete last charactor."));
 }
 
+void MyViewKeyboard::slideWholeRow(const SequencePtr& row, qint64 d, EditStep& step) {
+    SelectionDic whole;
+    whole.Sequence = row;
+    whole.charNo = row->gFrontSpace() + 1;
+    whole.charNo2 = row->gFrontSpace() + row->gSequence().size();
+    m_sliding.leftRightCore(d, whole, step);
+}
+
 void MyViewKeyboard::typeAtCursor(const SequencePtr& row, qint64 n, const QByteArray& text) {
     EditStep step(m_view);
     step.touch();
     const qint64 t = text.size(), f = row->gFrontSpace();
     // In the part numbered 0 or below, the residues after the new ones keep their numbers.
-    if (n - f - row->HiFnCount(n) + row->gStartNumber() <= 0) row->setgStartNumber(SeqInt(row->gStartNumber() - t));
+    if (numberedZeroOrBelow(*row, n, n)) row->setgStartNumber(SeqInt(row->gStartNumber() - t));
     row->insertString(text, n - f);
     if (t == 1)
         m_view.records().recordsAfterTyping(row, n);
@@ -259,11 +275,7 @@ void MyViewKeyboard::typeAtCursor(const SequencePtr& row, qint64 n, const QByteA
         // Right-locked: the row left of the cursor moves left instead, and the cursor stays before
         // the new text, so that further typing builds it leftward.
         capsLockAlertOnce();
-        SelectionDic whole;
-        whole.Sequence = row;
-        whole.charNo = row->gFrontSpace() + 1;
-        whole.charNo2 = row->gFrontSpace() + row->gSequence().size();
-        m_sliding.leftRightCore(-t, whole, step);
+        slideWholeRow(row, -t, step);
         n -= 2 * t;
     }
     finishAndPlaceCursor(step, row, n);
@@ -294,7 +306,7 @@ bool MyViewKeyboard::deleteCore(SelectionDic& record, EditStep& step) {
         return false;
     }
     step.touch();
-    if (c2 - f - row->HiFnCount(c1) + row->gStartNumber() <= 0) row->setgStartNumber(SeqInt(row->gStartNumber() + k));
+    if (numberedZeroOrBelow(*row, c2, c1)) row->setgStartNumber(SeqInt(row->gStartNumber() + k));
     row->deleteCharactersInRange(c1 - 1 - f, k);
     if (!m_view.gbShiftOn && !m_view.gbCapsLock) {
         m_view.records().recordsAfterDeleting(row, c1, c2);
@@ -376,8 +388,7 @@ bool MyViewKeyboard::pasteCore(SelectionDic& record, const QByteArray& text, Edi
     step.touch();
     row->replaceCharactersInRange(c1 - 1 - f, replaced, text);
     const qint64 t = text.size(), delta = t - replaced;
-    if (c2 - f - row->HiFnCount(c1) + row->gStartNumber() <= 0)
-        row->setgStartNumber(SeqInt(row->gStartNumber() - delta));
+    if (numberedZeroOrBelow(*row, c2, c1)) row->setgStartNumber(SeqInt(row->gStartNumber() - delta));
     m_view.records().recordsAfterReplacing(row, c1, c2, t);
     record.charNo2 = c1 - 1 + t;
     qint64 after = c1 - 1 + t;
@@ -385,11 +396,7 @@ bool MyViewKeyboard::pasteCore(SelectionDic& record, const QByteArray& text, Edi
         // Right-locked: the row slides so that the residues right of the range keep their columns;
         // the cursor lands before the new text.
         capsLockAlertOnce();
-        SelectionDic whole;
-        whole.Sequence = row;
-        whole.charNo = row->gFrontSpace() + 1;
-        whole.charNo2 = row->gFrontSpace() + row->gSequence().size();
-        m_sliding.leftRightCore(-delta, whole, step);
+        slideWholeRow(row, -delta, step);
         after = c1 - delta - 1;
     }
     if (cursorAfter) *cursorAfter = after;

@@ -57,6 +57,8 @@ private:
     void typeAtCursor(const SequencePtr& row, qint64 n, const QByteArray& text);
     void deleteAtCursor(const SequencePtr& row, qint64 n);
     void capsLockAlertOnce();
+    // Right-locked edits: the whole row slides d columns (left when d < 0).
+    void slideWholeRow(const SequencePtr& row, qint64 d, EditStep& step);
     void lastCharacterAlert();
     bool circularFullSpan(const Sequence& row) const;
     // Shows the cursor after column n of the row, clamped to the row's residues; the drag anchor follows.

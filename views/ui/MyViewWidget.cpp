@@ -38,6 +38,10 @@ MyViewWidget::~MyViewWidget() = default;
 void MyViewWidget::refresh() {
     m_view.setFactors();
     m_view.makeBOXs();
+    afterLayout();
+}
+
+void MyViewWidget::afterLayout() {
     updateScrollBars();
     if (m_rangeSelection && m_view.hasDocument()) {
         const auto& sel = m_view.factorDic().gSelectedDicArray;
@@ -240,8 +244,13 @@ void MyViewWidget::keyPressEvent(QKeyEvent* event) {
         QAbstractScrollArea::keyPressEvent(event); // page keys scroll
         return;
     }
+    const quint64 revision = m_view.revision();
     m_keyboard.keyDown(key);
-    refresh();
+    // An edit ends with a new layout; a cursor move or a selection change needs one here.
+    if (m_view.revision() == revision)
+        refresh();
+    else
+        afterLayout();
     if (m_view.bCursor && m_view.gTheMode == TheModeText) {
         // The cursor shows at once where the key left it.
         m_view.gCursorRect = QRectF(m_view.gCursorPoint, QSizeF(2, double(m_view.gLineHeight)));

@@ -89,6 +89,8 @@ private:
         }
     };
     void updateScrollBars();
+    // What follows a new layout: scroll ranges, the slide buttons' state, a repaint.
+    void afterLayout();
     double canvasHeight() const;
     void paintArea(QPainter& painter, const QRectF& area, double originX, double originY, bool withBase);
     QRectF cursorDeviceRect() const;
