@@ -2,20 +2,9 @@
 
 #include "document/DocumentArchive.h"
 #include "document/MyDocument.h"
-#include "document/ReaderSupport.h"
+#include "views/EditStep.h"
 
 #include <algorithm>
-
-void MyViewClipboard::willChange() {
-    if (MyDocument* doc = m_view.myDocument()) doc->changeWillOccur();
-}
-
-void MyViewClipboard::hadChanged() {
-    if (MyDocument* doc = m_view.myDocument())
-        doc->changeHadOccur();
-    else
-        m_view.finishEdit();
-}
 
 std::optional<QByteArray> MyViewClipboard::residuesOfText(const QString& text) {
     QByteArray out;
@@ -23,7 +12,7 @@ std::optional<QByteArray> MyViewClipboard::residuesOfText(const QString& text) {
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u == u'\n' || u == u'\r') continue; // lines of a copied text
-        if (u >= 0x80 || !isResidueByte(uchar(u))) return std::nullopt;
+        if (u <= 0x20 || u >= 0x7F) return std::nullopt;
         out.append(char(u));
     }
     return out;
@@ -57,73 +46,45 @@ void MyViewClipboard::writeStringToPasteboard() {
     m_pasteboard.setContents(m_view.gPasteString, archiveBoxPaste(m_view.gPasteString, m_view.gPasteBoxArray));
 }
 
-QByteArray MyViewClipboard::pasteText(bool withSender, bool* ok) const {
-    *ok = true;
+bool MyViewClipboard::cut() {
+    if (!copy()) return false;
+    m_keyboard.delete_();
+    return true;
+}
+
+std::optional<QByteArray> MyViewClipboard::pasteText(bool withSender) const {
     if (!withSender) return m_view.gPasteString.toLatin1();
     const std::optional<QString> text = m_pasteboard.string();
-    if (!text) {
-        *ok = false;
-        return {};
-    }
+    if (!text) return std::nullopt;
     const std::optional<QByteArray> residues = residuesOfText(*text);
-    if (!residues) *ok = false;
-    return residues.value_or(QByteArray());
+    if (!residues || residues->isEmpty()) return std::nullopt;
+    return residues;
 }
 
 QString MyViewClipboard::paste(bool withSender) {
+    if (!m_view.hasDocument()) return {};
     if (withSender) {
         const std::optional<QString> text = m_pasteboard.string();
         if (!text) return {};
         if (!residuesOfText(*text)) return QStringLiteral("pasteNotResidues");
     }
-    FactorDic& d = m_view.factorDic();
-    SequencePtr row;
-    qint64 afterIndex = 0; // residues before the cursor's new place
-    if (m_view.bCursor) {
-        qint64 m = 0;
-        row = m_view.getSeqAndNumber(m_view.gCursorPoint + QPointF(1, 0), &m);
-        if (!row) return {};
-        willChange();
-        SelectionDic insertion;
-        insertion.Sequence = row;
-        insertion.charNo = m;
-        insertion.charNo2 = m - 1;
-        pasteCore(insertion, withSender);
-        afterIndex = insertion.charNo2 - row->gFrontSpace();
-    } else {
-        if (d.gSelectedDicArray.empty()) return {};
-        willChange();
-        m_view.records().cleanSelectedDicArray();
-        const SelectionDicArray records = d.gSelectedDicArray;
-        for (const SelectionDicPtr& r : records) {
-            if (!pasteCore(*r, withSender)) continue;
-            row = r->Sequence;
-            afterIndex = r->charNo2 - row->gFrontSpace();
-        }
-    }
-    hadChanged();
-    if (row) m_view.gCursorPoint = m_view.cursorPointAfter(row.get(), afterIndex + row->gFrontSpace());
-    m_view.noteChange();
+    const std::optional<QByteArray> text = pasteText(withSender);
+    if (!text) return {};
+    // The clipboard's boxes come onto each replaced range.
+    MyViewKeyboard::ReplacedFn boxes;
+    if (withSender) boxes = [this](const SelectionDic& r, qint64 c1) { addPastedBoxsAt(c1 - 1, r.Sequence); };
+    m_keyboard.pasteText(*text, boxes);
     return {};
 }
 
 bool MyViewClipboard::pasteCore(SelectionDic& r, bool withSender) {
-    if (r.charNo <= 0 || !r.Sequence) return false;
-    bool ok = false;
-    const QByteArray t = pasteText(withSender, &ok);
-    if (!ok) return false;
-    const SequencePtr row = r.Sequence;
-    const qint64 f = row->gFrontSpace(), c1 = r.charNo, c2 = r.charNo2;
-    if (!row->replaceCharactersInRange(c1 - 1 - f, c2 - c1 + 1, t)) return false;
-    const qint64 delta = qint64(t.size()) - (c2 - c1 + 1);
-    // Residues after the change keep their numbers.
-    if (c2 - f - row->HiFnCount(c1) + row->gStartNumber() <= 0)
-        row->setgStartNumber(SeqInt(row->gStartNumber() - delta));
-    m_view.records().recordsAfterReplacing(row, c1, c2, t.size());
-    if (withSender) addPastedBoxsAt(c1 - 1, row);
-    r.charNo2 = c1 - 1 + t.size();
-    if (m_view.gbCapsLock && m_view.factorDic().bUseCapsLock && m_rightLocked) m_rightLocked(r, delta);
-    return true;
+    const std::optional<QByteArray> text = pasteText(withSender);
+    if (!text) return false;
+    EditStep step(m_view);
+    step.joinOpenStep();
+    MyViewKeyboard::ReplacedFn boxes;
+    if (withSender) boxes = [this](const SelectionDic& range, qint64 c1) { addPastedBoxsAt(c1 - 1, range.Sequence); };
+    return m_keyboard.pasteCore(r, *text, step, nullptr, boxes);
 }
 
 void MyViewClipboard::addPastedBoxsAt(qint64 offset, const SequencePtr& row) {
@@ -196,7 +157,8 @@ void MyViewClipboard::changeCase(bool upper) {
     const bool anyRange = std::any_of(d.gSelectedDicArray.begin(), d.gSelectedDicArray.end(),
                                       [](const SelectionDicPtr& r) { return r->charNo >= 1 && r->charNo2 >= 1; });
     if (!anyRange) return;
-    willChange();
+    EditStep step(m_view);
+    step.touch();
     for (const SelectionDicPtr& r : d.gSelectedDicArray) {
         if (r->charNo < 1 || r->charNo2 < 1 || !r->Sequence) continue;
         Sequence& row = *r->Sequence;
@@ -207,13 +169,14 @@ void MyViewClipboard::changeCase(bool upper) {
         const QByteArray part = row.gSequence().mid(qsizetype(from), qsizetype(to - from));
         row.replaceCharactersInRange(from, to - from, upper ? part.toUpper() : part.toLower());
     }
-    hadChanged();
+    step.finish();
 }
 
 void MyViewClipboard::changeFont(const Font& font) {
     FactorDic& d = m_view.factorDic();
     const Font old = d.gAttributeDic.NSFont.value_or(Font{});
-    willChange();
+    EditStep step(m_view);
+    step.touch();
     // A font of no size cannot scale the layout; the sizes then stay.
     if (old.size > 0 && font.size > 0) {
         const double ratio = double(font.size) / double(old.size);
@@ -225,5 +188,5 @@ void MyViewClipboard::changeFont(const Font& font) {
         d.gCharSpace = qint64(charSpace);
     }
     d.gAttributeDic.NSFont = font;
-    hadChanged();
+    step.finish();
 }

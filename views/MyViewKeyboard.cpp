@@ -345,13 +345,21 @@ bool MyViewKeyboard::delete_() {
         const bool rightLocked = m_view.gbCapsLock;
         if (rightLocked) capsLockAlertOnce();
         const SequenceArray shown = dic().gSequenceArray;
+        const qint64 first = m_view.gCSCharNo, last = m_view.gCSCharNo2;
         for (const SequencePtr& row : shown) {
             const qint64 f = row->gFrontSpace(), L = row->gSequence().size();
-            const bool endsBefore = m_view.gCSCharNo > f + L;
             if (rightLocked || m_view.gbShiftOn) {
-                if (endsBefore) _moveSequence(row, -w, step);
-            } else if (m_view.gCSCharNo2 <= f) {
+                // The left parts move right: a row that ends before the columns by all of them, one
+                // that ended inside them by the rest of the block its delete left standing.
+                if (first > f + L)
+                    _moveSequence(row, -w, step);
+                else if (f + L < last)
+                    _moveSequence(row, -(last - (f + L)), step);
+            } else if (last <= f) {
                 _moveSequence(row, w, step);
+            } else if (first <= f) {
+                // A row that started inside the columns closes up to their first column too.
+                _moveSequence(row, f - first + 1, step);
             }
         }
         // The block of columns is gone: a second delete must not move the rows again.
@@ -378,7 +386,8 @@ void MyViewKeyboard::_moveSequence(const SequencePtr& row, qint64 d, EditStep& s
     row->setgFrontSpace(SeqInt(row->gFrontSpace() - d));
 }
 
-bool MyViewKeyboard::pasteCore(SelectionDic& record, const QByteArray& text, EditStep& step, qint64* cursorAfter) {
+bool MyViewKeyboard::pasteCore(SelectionDic& record, const QByteArray& text, EditStep& step, qint64* cursorAfter,
+                               const ReplacedFn& onReplaced) {
     const SequencePtr row = record.Sequence;
     if (!row || record.charNo <= 0) return false;
     const qint64 f = row->gFrontSpace(), L = row->gSequence().size();
@@ -390,6 +399,7 @@ bool MyViewKeyboard::pasteCore(SelectionDic& record, const QByteArray& text, Edi
     const qint64 t = text.size(), delta = t - replaced;
     if (numberedZeroOrBelow(*row, c2, c1)) row->setgStartNumber(SeqInt(row->gStartNumber() - delta));
     m_view.records().recordsAfterReplacing(row, c1, c2, t);
+    if (onReplaced) onReplaced(record, c1);
     record.charNo2 = c1 - 1 + t;
     qint64 after = c1 - 1 + t;
     if (m_view.gbCapsLock && delta != 0) {
@@ -404,8 +414,11 @@ bool MyViewKeyboard::pasteCore(SelectionDic& record, const QByteArray& text, Edi
 }
 
 bool MyViewKeyboard::paste() {
-    if (!m_view.hasDocument() || !isResidueText(m_view.gPasteString)) return false;
-    const QByteArray text = m_view.gPasteString.toLatin1();
+    return m_view.hasDocument() && isResidueText(m_view.gPasteString) && pasteText(m_view.gPasteString.toLatin1());
+}
+
+bool MyViewKeyboard::pasteText(const QByteArray& text, const ReplacedFn& replaced) {
+    if (!m_view.hasDocument()) return false;
     EditStep step(m_view);
     SequencePtr cursorRow;
     qint64 cursorColumn = 0;
@@ -417,7 +430,7 @@ bool MyViewKeyboard::paste() {
         at.Sequence = row;
         at.charNo = m;
         at.charNo2 = m - 1;
-        if (pasteCore(at, text, step, &cursorColumn)) cursorRow = row;
+        if (pasteCore(at, text, step, &cursorColumn, replaced)) cursorRow = row;
     } else {
         SelectionDicArray& selections = dic().gSelectedDicArray;
         if (selections.empty()) return false;
@@ -428,7 +441,7 @@ bool MyViewKeyboard::paste() {
         const SelectionDicArray records = selections;
         for (const SelectionDicPtr& r : records) {
             qint64 after = 0;
-            if (stillSelected(selections, r) && pasteCore(*r, text, step, &after)) {
+            if (stillSelected(selections, r) && pasteCore(*r, text, step, &after, replaced)) {
                 cursorRow = r->Sequence;
                 cursorColumn = after;
             }

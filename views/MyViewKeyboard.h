@@ -34,9 +34,14 @@ public:
     void _moveSequence(const SequencePtr& row, qint64 d, EditStep& step);
     // Paste without a sender: gPasteString goes in at the cursor, or over every selected range.
     bool paste();
+    // The same with any text; `replaced` runs after each range is replaced (before a right-locked
+    // slide), with the range's first column.
+    using ReplacedFn = std::function<void(const SelectionDic&, qint64 firstColumn)>;
+    bool pasteText(const QByteArray& text, const ReplacedFn& replaced = {});
     // Replaces the record's columns by the text (charNo2 = charNo - 1: inserts before charNo).
     // *cursorAfter: the column the cursor then stands after.
-    bool pasteCore(SelectionDic& dic, const QByteArray& text, EditStep& step, qint64* cursorAfter = nullptr);
+    bool pasteCore(SelectionDic& dic, const QByteArray& text, EditStep& step, qint64* cursorAfter = nullptr,
+                   const ReplacedFn& onReplaced = {});
 
     // Whether typed text is residues a row admits: one byte each, printable ASCII without space.
     static bool isResidueText(const QString& text);

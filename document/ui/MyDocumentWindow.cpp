@@ -161,8 +161,10 @@ void MyDocumentWindow::buildMenus() {
     addCommand(edit, tr("&Undo"), QStringLiteral("myUndo:"), QKeySequence::Undo);
     addCommand(edit, tr("&Redo"), QStringLiteral("myRedo:"), QKeySequence::Redo);
     edit->addSeparator();
+    addCommand(edit, tr("Cu&t"), QStringLiteral("cut:"), QKeySequence::Cut);
     addCommand(edit, tr("&Copy"), QStringLiteral("copy:"), QKeySequence::Copy);
     addCommand(edit, tr("&Paste"), QStringLiteral("paste:"), QKeySequence::Paste);
+    addCommand(edit, tr("&Delete"), QStringLiteral("delete:"));
     addCommand(edit, tr("Select &All"), QStringLiteral("selectAll:"), QKeySequence::SelectAll);
     addCommand(edit, tr("Select All &Sequences"), QStringLiteral("AllselectAll:"), QKeySequence(tr("Ctrl+Shift+A")));
     edit->addSeparator();
@@ -283,7 +285,9 @@ void MyDocumentWindow::connectViewCommands() {
     };
     m_myView->mouse().alert = [this](const QString& key) { alertKey(key); };
     MyViewClipboard& clip = m_myView->clipboard();
+    on("cut:", [&clip] { clip.cut(); });
     on("copy:", [&clip] { clip.copy(); });
+    on("delete:", [this] { m_myView->keyboard().delete_(); });
     on("paste:", [this, &clip] {
         const QString alert = clip.paste(true);
         if (!alert.isEmpty()) alertKey(alert);

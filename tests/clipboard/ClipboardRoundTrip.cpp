@@ -43,7 +43,8 @@ int copySide(const QString& program) {
     sel->charNo2 = 20;
     doc.dic->gSelectedDicArray.push_back(sel);
     QtPasteboard pasteboard;
-    MyViewClipboard(doc.view, pasteboard).copy();
+    MyViewKeyboard keyboard(doc.view);
+    MyViewClipboard(doc.view, keyboard, pasteboard).copy();
     // The clipboard's owner must keep answering while the other process reads it.
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -62,7 +63,8 @@ int pasteSide() {
     doc.view.bCursor = true;
     doc.view.gCursorPoint = doc.view.cursorPointAfter(doc.row.get(), 40);
     QtPasteboard pasteboard;
-    MyViewClipboard clip(doc.view, pasteboard);
+    MyViewKeyboard keyboard(doc.view);
+    MyViewClipboard clip(doc.view, keyboard, pasteboard);
     if (!clip.paste(true).isEmpty() || doc.dic->gBoxArray.size() != 1) return std::printf("no box\n"), 1;
     const BoxDic& b = *doc.dic->gBoxArray.front();
     const auto c = b.BoxColor.value_or(Color{}).rgba();

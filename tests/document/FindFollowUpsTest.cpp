@@ -86,7 +86,8 @@ protected:
     FixedTextMetrics metrics{7.0, 14.0};
     MyView view{&metrics};
     MemoryPasteboard pasteboard;
-    MyViewClipboard clipboard{view, pasteboard};
+    MyViewKeyboard keyboard{view};
+    MyViewClipboard clipboard{view, keyboard, pasteboard};
     ReplacePlan plan;
     std::vector<std::pair<SequencePtr, QByteArray>> expected; // the plan's own residues, per row
     Columns foundF, foundR;                                   // the hits of the last find, as found
@@ -227,7 +228,6 @@ TEST_F(ReplaceDocument, TrimmingAroundHitsKeepsColumns) {
         d.gFindDicArrayF = F;
         const std::vector<FindEngine::TrimEdit> edits = FindEngine::_trimOuter(d, F, {}, deleteTerms);
         ASSERT_EQ(edits.size(), 1u);
-        MyViewKeyboard keyboard(view);
         EXPECT_EQ(FindEngine::_trimOuter(view, keyboard, edits), 1);
         const qint64 first = deleteTerms ? 26 : 20, last = deleteTerms ? 79 : 85;
         EXPECT_EQ(r->gFrontSpace(), first - 1);

@@ -38,7 +38,8 @@ TEST(Clipboard, BoxesTravelWithTheirResidues) {
     addBox(*source.dic, from, 5, 30, "around");
     source.dic->gSelectedDicArray.push_back(record<SelectionDic>(from, 11, 20));
     source.layout();
-    MyViewClipboard copier(source.view, pasteboard);
+    MyViewKeyboard copierKeys(source.view);
+    MyViewClipboard copier(source.view, copierKeys, pasteboard);
     ASSERT_TRUE(copier.copy());
     EXPECT_EQ(pasteboard.string(), QString::fromLatin1(residues(40).mid(10, 10)));
     ASSERT_EQ(source.view.gPasteBoxArray.size(), 1u);
@@ -53,7 +54,8 @@ TEST(Clipboard, BoxesTravelWithTheirResidues) {
     target.layout();
     target.view.bCursor = true;
     target.view.gCursorPoint = target.view.cursorPointAfter(to.get(), 40);
-    MyViewClipboard paster(target.view, pasteboard);
+    MyViewKeyboard pasterKeys(target.view);
+    MyViewClipboard paster(target.view, pasterKeys, pasteboard);
     EXPECT_EQ(paster.paste(true), QString());
     EXPECT_EQ(to->gSequence().mid(40, 10), residues(40).mid(10, 10));
     EXPECT_EQ(to->gSequence().size(), 70);
@@ -75,7 +77,8 @@ TEST(Clipboard, TextFromElsewhereBringsNoBoxes) {
     addBox(*fx.dic, s, 2, 4);
     fx.dic->gSelectedDicArray.push_back(record<SelectionDic>(s, 1, 5));
     fx.layout();
-    MyViewClipboard clip(fx.view, pasteboard);
+    MyViewKeyboard clipKeys(fx.view);
+    MyViewClipboard clip(fx.view, clipKeys, pasteboard);
     ASSERT_TRUE(clip.copy());
     pasteboard.setString(QStringLiteral("GGGGG")); // another program copied text
     fx.dic->gSelectedDicArray.clear();
@@ -105,7 +108,8 @@ TEST(Clipboard, PasteOverASelection) {
     fx.dic->gSelectedDicArray.push_back(sel);
     fx.dic->gFindDicArrayF.push_back(record<FindDic>(s, 50, 52));
     fx.layout();
-    MyViewClipboard clip(fx.view, pasteboard);
+    MyViewKeyboard clipKeys(fx.view);
+    MyViewClipboard clip(fx.view, clipKeys, pasteboard);
     EXPECT_EQ(clip.paste(true), QString());
     EXPECT_EQ(std::make_pair(sel->charNo, sel->charNo2), std::make_pair(qint64(30), qint64(32)));
     EXPECT_EQ(s->gSequence().size(), 58);
@@ -143,7 +147,8 @@ TEST(Clipboard, RefusesTextThatIsNoResidues) {
     fx.layout();
     fx.view.bCursor = true;
     fx.view.gCursorPoint = fx.view.cursorPointAfter(s.get(), 2);
-    MyViewClipboard clip(fx.view, pasteboard);
+    MyViewKeyboard clipKeys(fx.view);
+    MyViewClipboard clip(fx.view, clipKeys, pasteboard);
     EXPECT_EQ(clip.paste(true), QStringLiteral("pasteNotResidues"));
     EXPECT_EQ(s->gSequence(), QByteArray("AAAA"));
 }
@@ -164,7 +169,8 @@ TEST(Clipboard, FontChangesScaleTheLayout) {
         Font font;
         font.name = QStringLiteral("Courier");
         font.size = c.size;
-        MyViewClipboard(fx.view, pasteboard).changeFont(font);
+        MyViewKeyboard keyboard(fx.view);
+        MyViewClipboard(fx.view, keyboard, pasteboard).changeFont(font);
         EXPECT_EQ(fx.dic->gLineHeight, c.lineHeight) << c.size;
         EXPECT_EQ(fx.dic->gCharSpace, c.charSpace) << c.size;
         EXPECT_EQ(fx.dic->gAttributeDic.NSFont->name, QStringLiteral("Courier"));
@@ -178,7 +184,8 @@ TEST(Clipboard, SelectAllAndCase) {
     fx.add(a);
     fx.add(b);
     fx.layout();
-    MyViewClipboard clip(fx.view, pasteboard);
+    MyViewKeyboard clipKeys(fx.view);
+    MyViewClipboard clip(fx.view, clipKeys, pasteboard);
     EXPECT_FALSE(clip.selectAll()); // no cursor, no selection
     fx.view.bCursor = true;
     fx.view.gCursorPoint = fx.view.cursorPointAfter(a.get(), 4);
@@ -216,7 +223,8 @@ TEST(Clipboard, PasteIsOneUndoStep) {
     doc.setEditFinisher([&view] { view.finishEdit(); });
     view.makeBOXs();
     MemoryPasteboard pasteboard;
-    MyViewClipboard clip(view, pasteboard);
+    MyViewKeyboard clipKeys(view);
+    MyViewClipboard clip(view, clipKeys, pasteboard);
 
     EXPECT_EQ(clip.paste(true), QString()); // empty clipboard
     EXPECT_EQ(doc.undoCount(), 0);

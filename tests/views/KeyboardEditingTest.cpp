@@ -349,7 +349,9 @@ TEST(KeyboardEditing, WholeColumnDeleteClosesTheHoleOnce) {
     EXPECT_EQ(after->ResidueNumber(36, false), afterFirstNumber); // moved rows keep their numbers
     EXPECT_EQ(before->gFrontSpace(), 0);
     EXPECT_EQ(inside->gSequence(), QByteArray("ACGTAC"));
-    EXPECT_EQ(inside->gFrontSpace(), 35);
+    // It started inside the columns: its residue of column 40 goes to column 30, as in every row.
+    EXPECT_EQ(inside->gFrontSpace(), 29);
+    EXPECT_EQ(inside->residueAtColumn(30), 'A');
     EXPECT_EQ(exact->gSequence().size(), 10);
     EXPECT_EQ(fx.doc->undoCount(), 1);
     EXPECT_EQ(fx.cursor().first, exact);

@@ -100,7 +100,6 @@ private:
     QtTextMetrics m_metrics;
     MyView m_view;
     QtPasteboard m_pasteboard;
-    MyViewClipboard m_clipboard{m_view, m_pasteboard};
     MyViewMouse m_mouse{m_view};
     bool m_mouseDown = false;
     QImage m_image;
@@ -109,5 +108,6 @@ private:
     std::function<void(bool)> m_rangeSelection;
     // ---- keyboard ----
     MyViewKeyboard m_keyboard{m_view};
+    MyViewClipboard m_clipboard{m_view, m_keyboard, m_pasteboard};
     CapsLockState m_capsLock;
 };

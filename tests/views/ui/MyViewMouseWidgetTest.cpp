@@ -155,3 +155,42 @@ TEST(MyViewMouseWidget, CtrlClickInsertsAnEmptyColumn) {
     EXPECT_EQ(fx.doc->undoCount(), 1);
     EXPECT_EQ(fx.widget.view().gSeqLenMax(), 9);
 }
+
+// A Ctrl+Shift column selection, then Backspace: the columns go from every row that has them, the
+// columns right of them close up in every row, and one undo brings it all back.
+TEST(MyViewMouseWidget, ColumnSelectionThenBackspaceDeletesTheColumns) {
+    WidgetFixture fx;
+    const SequencePtr a = fx.add(makeRow("a", "ACGTACGTACGTACGTACGT"));    // 1..20
+    const SequencePtr b = fx.add(makeRow("b", "TTGGCCAA", 8));             // 9..16
+    const SequencePtr c = fx.add(makeRow("c", "ACG"));                     // 1..3
+    const SequencePtr d = fx.add(makeRow("d", "GGGGCCCCAAAATTTTGGGG", 2)); // 3..22
+    fx.ready();
+    // What each row shows in each column before.
+    auto columns = [](const Sequence& s) {
+        std::map<qint64, char> out;
+        for (qint64 i = 0; i < s.gSequence().size(); ++i)
+            out[s.gFrontSpace() + 1 + i] = s.gSequence().constData()[i];
+        return out;
+    };
+    std::vector<std::map<qint64, char>> before;
+    for (const SequencePtr& s : {a, b, c, d})
+        before.push_back(columns(*s));
+    fx.drag(fx.at(a, 6), fx.at(a, 12), Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&fx.widget, Qt::Key_Backspace);
+    const SequenceArray rows = fx.doc->factorDic().gSequenceArray;
+    ASSERT_EQ(rows.size(), 4u);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::map<qint64, char> want;
+        for (const auto& [m, ch] : before[r])
+            if (m < 6)
+                want[m] = ch;
+            else if (m > 12)
+                want[m - 7] = ch;
+        EXPECT_EQ(columns(*rows[r]), want) << "row " << r;
+    }
+    EXPECT_EQ(fx.doc->undoCount(), 1);
+    ASSERT_TRUE(fx.doc->myUndo());
+    const SequenceArray restored = fx.doc->factorDic().gSequenceArray;
+    for (size_t r = 0; r < restored.size(); ++r)
+        EXPECT_EQ(columns(*restored[r]), before[r]) << "row " << r;
+}
