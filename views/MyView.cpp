@@ -180,6 +180,7 @@ void MyView::tidyDocument() {
 }
 
 void MyView::finishEdit() {
+    setFactors(); // the edit may have changed settings the layout reads
     tidyDocument();
     makeBOXs();
     placeCursor();

@@ -401,7 +401,8 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
         setMySearchButton(any);
     });
     m_document->setEditFinisher([this] { m_myView->view().finishEdit(); });
-    connect(m_document, &MyDocument::changeOccurred, m_myView, &MyViewWidget::refresh);
+    // The edit's end laid the view out already (the edit finisher): only the widget follows.
+    connect(m_document, &MyDocument::changeOccurred, m_myView, &MyViewWidget::afterLayout);
     connect(m_myView, &MyViewWidget::refreshed, this, &MyDocumentWindow::validateMenuItems);
     wireKeyboard();
     setFactorDicToClasses();

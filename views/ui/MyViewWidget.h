@@ -3,8 +3,8 @@
 #include "views/AlignmentRenderer.h"
 #include "views/MyView.h"
 #include "views/MyViewClipboard.h"
-#include "views/MyViewMouse.h"
 #include "views/MyViewKeyboard.h"
+#include "views/MyViewMouse.h"
 #include "views/ui/KeyTable.h"
 #include "views/ui/QtPasteboard.h"
 #include "views/ui/QtTextMetrics.h"
@@ -35,6 +35,9 @@ public:
     // After any change of the document or of the settings: the fields, the layout and the scroll
     // ranges follow, and the view is repainted.
     void refresh();
+    // What follows a new layout: scroll ranges, the slide buttons' state, a repaint. After an edit,
+    // whose end laid the view out already.
+    void afterLayout();
 
     // The visible part of the canvas in the view's coordinates (lower-left corner, y up).
     QRectF visibleRect() const;
@@ -89,8 +92,6 @@ private:
         }
     };
     void updateScrollBars();
-    // What follows a new layout: scroll ranges, the slide buttons' state, a repaint.
-    void afterLayout();
     double canvasHeight() const;
     void paintArea(QPainter& painter, const QRectF& area, double originX, double originY, bool withBase);
     QRectF cursorDeviceRect() const;
