@@ -82,8 +82,12 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
     iFirst = std::clamp<qint64>(iFirst, 0, n - 1);
     iLast = std::clamp<qint64>(iLast, 0, n - 1);
 
+    // Only the columns that meet the area: cell r (1-based in the block) spans x0 + (r - 1) x cs.
+    const qint64 rFirst = std::clamp<qint64>(qint64(std::floor((area.left() - double(x0)) / cs)), 1, cpl);
+    const qint64 rLast = std::clamp<qint64>(qint64(std::floor((area.right() - double(x0)) / cs)) + 1, 1, cpl);
     std::vector<IdentityColumn> columns;
-    if (v.gIdentityMode == 1 || v.gIdentityMode == 2) columns = v.identityColumns(firstColumn, cpl);
+    if (v.gIdentityMode == 1 || v.gIdentityMode == 2)
+        columns = v.identityColumns(firstColumn + rFirst - 1, rLast - rFirst + 1);
 
     for (qint64 i = iFirst; i <= iLast; ++i) {
         const SequencePtr& s = blocks.row(rows[size_t(i)]);
@@ -93,7 +97,7 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
         out.text(name, nameX(nw), rowY + (double(lh) - textHeight) / 2, nw, textHeight, fore);
 
         const qint64 f = s->gFrontSpace(), L = qint64(s->gSequence().size());
-        qint64 gaps = s->HiFnCount(firstColumn - 1);
+        const qint64 gaps = s->HiFnCount(firstColumn - 1);
         auto zero = [&v](qint64 value) { return value <= 0 && v.gb0UnCount ? value - 1 : value; };
         const double numberEnd = double(v.gNameMargin) + double(v.gLogSeqNumMax()) * w8;
         if (v.bLeftNumber) {
@@ -105,23 +109,16 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
         }
 
         const char* res = s->gSequence().constData();
-        qint64 emptyRight = 0;
         const bool isReference = s == reference;
-        for (qint64 r = cpl; r >= 1; --r) {
+        for (qint64 r = std::min(rLast, f + L - firstColumn + 1); r >= std::max(rFirst, f - firstColumn + 2); --r) {
             const qint64 m = firstColumn + r - 1;
-            if (m > f + L) {
-                ++emptyRight;
-                continue;
-            }
-            if (m <= f) continue;
             const char16_t ch = char16_t(uchar(res[m - 1 - f]));
-            if (ch == u'-') ++gaps;
             const double x = double(x0) + double(r - 1) * cs;
             bool identical;
             if (v.gIdentityMode == 0)
                 identical = v.identity(*s, m);
             else if (v.gIdentityMode == 1 || v.gIdentityMode == 2)
-                identical = ch != u'-' && columns[size_t(r - 1)].identical[ch & 0xff];
+                identical = ch != u'-' && columns[size_t(r - rFirst)].identical[ch & 0xff];
             else
                 identical = false;
             char16_t shown = ch;
@@ -134,9 +131,11 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
             const PackedColor c = charColor ? packColor(MyView::charColor(shown, d.gBioProperty, v.gForeColor)) : fore;
             out.glyph(shown, x, rowY, cs, double(lh), c);
         }
-        // The loop ran right to left, so `gaps` now counts the gaps up to the block's end.
         if (v.bRightNumber) {
-            const qint64 value = zero(s->gStartNumber() + (qint64(b) + 1) * cpl - (emptyRight + f) - gaps);
+            // The number of the last residue at or before the block's end.
+            const qint64 blockEnd = (qint64(b) + 1) * cpl;
+            const qint64 emptyRight = std::clamp<qint64>(blockEnd - std::max(f + L, blockEnd - cpl), 0, cpl);
+            const qint64 value = zero(s->gStartNumber() + blockEnd - (emptyRight + f) - s->HiFnCount(blockEnd));
             const QString t = QString::number(value);
             const double w = tm.width(v.gFont, t);
             const double end = double(x0) + double(cpl) * cs + numberEnd;

@@ -8,6 +8,9 @@
 
 namespace {
 const FixedTextMetrics kFallbackMetrics;
+constexpr qint64 kMaxMargin = 1000000;
+constexpr qint64 kMaxCharPerLine = 1000000;
+constexpr qint64 kMaxCellSize = 10000;
 
 qint64 floorDiv(qint64 a, qint64 b) {
     const qint64 q = a / b;
@@ -38,20 +41,22 @@ void MyView::setFactorDic(std::shared_ptr<FactorDic> dic) {
 void MyView::setFactors() {
     if (!m_factorDic) return;
     const FactorDic& d = *m_factorDic;
-    gHMargin = d.gHMargin;
-    gVMargin = d.gVMargin;
+    // Sizes from a file or a panel are kept within what the layout can hold: the divisors at least 1,
+    // and nothing so large that positions overflow. The document keeps its own values.
+    auto bounded = [](qint64 v, qint64 lo, qint64 hi) { return std::clamp(v, lo, hi); };
+    gHMargin = bounded(d.gHMargin, -kMaxMargin, kMaxMargin);
+    gVMargin = bounded(d.gVMargin, -kMaxMargin, kMaxMargin);
     gTheMode = d.gTheMode;
     gIdentityMode = d.gIdentityMode;
     gAppointedNumber = d.gAppointedNumber;
-    gNameMargin = d.gNameMargin;
+    gNameMargin = bounded(d.gNameMargin, -kMaxMargin, kMaxMargin);
     gNameLocate = d.gNameLocate;
-    // The layout divides by these three: a document or panel value below 1 is read as 1.
-    gCharPerLine = std::max<qint64>(1, d.gCharPerLine);
-    gBoxMargin = d.gBoxMargin;
-    gLineHeight = std::max<qint64>(1, d.gLineHeight);
+    gCharPerLine = bounded(d.gCharPerLine, 1, kMaxCharPerLine);
+    gBoxMargin = bounded(d.gBoxMargin, -kMaxMargin, kMaxMargin);
+    gLineHeight = bounded(d.gLineHeight, 1, kMaxCellSize);
     giAddColor = d.bAddColor;
     gAppointedPercent = d.gAppointedPercent;
-    gCharSpace = std::max<double>(1, double(d.gCharSpace));
+    gCharSpace = double(bounded(d.gCharSpace, 1, kMaxCellSize));
     gb0UnCount = d.gb0UnCount;
     bReplaceDot = d.bReplaceDot;
     bUpperLower = d.bUpperLower;
@@ -119,7 +124,7 @@ void MyView::makeBOXs() {
         blocks[size_t(b)].rows = running;
     }
 
-    const qint64 g = m_factorDic ? m_factorDic->gBoxMargin : gBoxMargin;
+    const qint64 g = std::clamp(m_factorDic ? m_factorDic->gBoxMargin : gBoxMargin, -kMaxMargin, kMaxMargin);
     qint64 y = gVMargin + g * gLineHeight;
     for (qint64 b = blockCount - 1; b >= 0; --b) {
         DrawBoxDic& block = blocks[size_t(b)];

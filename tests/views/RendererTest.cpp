@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace alxtest;
 
 namespace {
@@ -195,4 +198,35 @@ TEST(StatusText, NumbersNamesDragsAndBoxes) {
     v.gTheMode = TheModeBox;
     EXPECT_EQ(v.statusTextAt(at(clone3, 10)), QStringLiteral("10:promoter region:other"));
     EXPECT_EQ(v.statusTextAt(at(clone3, 30)), QStringLiteral("29:clone3"));
+}
+
+// Sizes far out of range in a file neither overflow nor make a draw walk millions of columns.
+TEST(Drawing, ExtremeSizesFromAFileStayBounded) {
+    ViewFixture fx;
+    FactorDic& d = *fx.dic;
+    d.gCharPerLine = std::numeric_limits<qint64>::max();
+    d.gLineHeight = std::numeric_limits<qint64>::max();
+    d.gCharSpace = std::numeric_limits<qint64>::max();
+    d.gBoxMargin = std::numeric_limits<qint64>::min();
+    d.gHMargin = d.gVMargin = d.gNameMargin = std::numeric_limits<qint64>::max();
+    d.gIdentityMode = 1;
+    d.bLeftNumber = true;
+    for (int r = 0; r < 3; ++r)
+        fx.add(row("r", residues(300).constData()));
+    fx.layout();
+    EXPECT_EQ(fx.view.gDrawBoxArray().size(), 1);
+    const QSizeF frame = fx.view.frameSize();
+    EXPECT_TRUE(std::isfinite(frame.width()) && std::isfinite(frame.height()));
+    AlignmentRenderer renderer(fx.view);
+    DrawList list;
+    const DrawBoxDic& block = fx.view.gDrawBoxArray()[0];
+    renderer.renderBase(QRectF(double(fx.view._getXofMargin()), double(block.y), 1600, 1000), list);
+    qint64 glyphs = 0;
+    for (const DrawOp& op : list.ops)
+        glyphs += op.kind == DrawOp::Glyph;
+    EXPECT_GE(glyphs, 1);
+    EXPECT_LE(glyphs, 3); // one column of cells 10,000 points wide is visible
+    qint64 n = 0;
+    EXPECT_TRUE(fx.view.getSeqAndNumber(fx.view.cursorPointAfter(fx.dic->gSequenceArray[0].get(), 5), &n));
+    EXPECT_EQ(n, 5);
 }
