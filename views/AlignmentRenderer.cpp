@@ -135,7 +135,11 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
             // The number of the last residue at or before the block's end.
             const qint64 blockEnd = (qint64(b) + 1) * cpl;
             const qint64 emptyRight = std::clamp<qint64>(blockEnd - std::max(f + L, blockEnd - cpl), 0, cpl);
-            const qint64 value = zero(s->gStartNumber() + blockEnd - (emptyRight + f) - s->HiFnCount(blockEnd));
+            // Gaps up to the block's end: those before it and those of its own columns.
+            const qint64 from = std::clamp<qint64>(firstColumn - 1 - f, 0, L),
+                         to = std::clamp<qint64>(blockEnd - f, 0, L);
+            const qint64 gapsToEnd = gaps + std::count(res + from, res + to, '-');
+            const qint64 value = zero(s->gStartNumber() + blockEnd - (emptyRight + f) - gapsToEnd);
             const QString t = QString::number(value);
             const double w = tm.width(v.gFont, t);
             const double end = double(x0) + double(cpl) * cs + numberEnd;
