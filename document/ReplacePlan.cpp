@@ -9,7 +9,7 @@ namespace {
 // Residue strings hold printable ASCII without blanks.
 bool residueText(const QString& text) {
     for (const QChar c : text)
-        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F) return false;
+        if (!isEditableResidue(c.unicode())) return false;
     return true;
 }
 

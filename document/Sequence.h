@@ -50,6 +50,11 @@ struct SequenceDic {
 class Sequence;
 using SequencePtr = std::shared_ptr<Sequence>;
 
+// A character that typing, pasting and replacing may put into a row: printable ASCII, no blank.
+constexpr bool isEditableResidue(char16_t c) {
+    return c > 0x20 && c < 0x7F;
+}
+
 // One row of an alignment document.
 class Sequence {
 public:

@@ -12,7 +12,7 @@ std::optional<QByteArray> MyViewClipboard::residuesOfText(const QString& text) {
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (u == u'\n' || u == u'\r') continue; // lines of a copied text
-        if (u <= 0x20 || u >= 0x7F) return std::nullopt;
+        if (!isEditableResidue(u)) return std::nullopt;
         out.append(char(u));
     }
     return out;

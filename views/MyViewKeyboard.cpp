@@ -53,7 +53,7 @@ FactorDic& MyViewKeyboard::dic() const {
 
 bool MyViewKeyboard::isResidueText(const QString& text) {
     if (text.isEmpty()) return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return isEditableResidue(c.unicode()); });
 }
 
 void MyViewKeyboard::keyDown(const KeyEvent& original) {
