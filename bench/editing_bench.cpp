@@ -6,7 +6,6 @@
 #include "platform/UserDefaults.h"
 #include "views/ui/MyViewWidget.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,12 +95,3 @@ BENCHMARK(BM_WholeColumnDelete)
     ->Iterations(5)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,6 @@
 #include "BenchDocuments.h"
 #include "views/ui/MyViewWidget.h"
 
-#include <QApplication>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -116,12 +115,3 @@ BENCHMARK(BM_Relayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintViewport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintViewportWithBoxes)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -118,9 +118,7 @@ qint64 Sequence::HiFnCount(qint64 m) const {
 }
 
 qint64 Sequence::ResidueNumber(qint64 m, bool gb0UnCount) const {
-    qint64 n = m - m_gFrontSpace - HiFnCount(m) + m_gStartNumber;
-    if (n <= 0 && gb0UnCount) n -= 1;
-    return n;
+    return skipZero(m - m_gFrontSpace - HiFnCount(m) + m_gStartNumber, gb0UnCount);
 }
 
 char Sequence::residueAtColumn(qint64 m) const {

@@ -105,6 +105,8 @@ public:
     qint64 HiFnCount(qint64 m) const;
     // The position number shown for column m.
     qint64 ResidueNumber(qint64 m, bool gb0UnCount) const;
+    // The numbering rule: with gb0UnCount no residue is numbered 0, so numbers at or below 0 go one lower.
+    static qint64 skipZero(qint64 n, bool gb0UnCount) { return n <= 0 && gb0UnCount ? n - 1 : n; }
     // The residue shown in column m, or 0 when the column is empty for this row.
     char residueAtColumn(qint64 m) const;
 

@@ -98,7 +98,7 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
 
         const qint64 f = s->gFrontSpace(), L = qint64(s->gSequence().size());
         const qint64 gaps = s->HiFnCount(firstColumn - 1);
-        auto zero = [&v](qint64 value) { return value <= 0 && v.gb0UnCount ? value - 1 : value; };
+        auto zero = [&v](qint64 value) { return Sequence::skipZero(value, v.gb0UnCount); };
         const double numberEnd = double(v.gNameMargin) + double(v.gLogSeqNumMax()) * w8;
         if (v.bLeftNumber) {
             const qint64 value = zero(s->gStartNumber() + std::max<qint64>(1, firstColumn - f - gaps));

@@ -306,7 +306,7 @@ QString MyView::statusTextAt(QPointF point) const {
     qint64 n = 0;
     const SequencePtr s = getSeqAndNumber(point, &n);
     if (!s || !(s->gFrontSpace() < n && n <= s->gFrontSpace() + seqLength(*s))) return {};
-    auto zero = [this](qint64 v) { return v <= 0 && gb0UnCount ? v - 1 : v; };
+    auto zero = [this](qint64 v) { return Sequence::skipZero(v, gb0UnCount); };
     QString text;
     if (gSelectedDicComplete && gSelectedDic.Sequence) {
         qint64 k1 = 0;

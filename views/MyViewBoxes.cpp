@@ -160,7 +160,7 @@ QString MyView::boxIdentityFrom(qint64 from, qint64 to) const {
     qint64 min = std::numeric_limits<qint32>::max(), max = std::numeric_limits<qint32>::min();
     for (const SequencePtr& r : shown)
         _getMin(&min, &max, from, to, *r);
-    auto zero = [this](qint64 v) { return v < 1 && gb0UnCount ? v - 1 : v; };
+    auto zero = [this](qint64 v) { return Sequence::skipZero(v, gb0UnCount); };
     QString report;
     for (const SequencePtr& r : shown) {
         const qint64 p1 = zero(min - r->HiFnCount(from) - r->gFrontSpace() + r->gStartNumber());
