@@ -3,7 +3,7 @@
 #include "analysis/CodonTranslator.h"
 #include "analysis/NucleotideCode.h"
 #include "analysis/ResidueProperties.h"
-#include "document/FactorDic.h"
+#include "model/FactorDic.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/NucleotideCode.h"
-#include "document/CodonTable.h"
+#include "model/CodonTable.h"
 
 #include <QByteArray>
 #include <QString>

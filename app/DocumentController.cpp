@@ -1,10 +1,10 @@
 #include "app/DocumentController.h"
 
 #include "document/MyDocument.h"
-#include "document/ui/MyDocumentWindow.h"
+#include "ui/MyDocumentWindow.h"
 #include "platform/Messages.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/Alert.h"
+#include "ui/Alert.h"
 
 #include <QAction>
 #include <QApplication>

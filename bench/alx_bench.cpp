@@ -3,11 +3,11 @@
 //   alx_bench convert IN OUT.alrx             FASTA, text or ClustalW file to native document
 //   alx_bench info IN.alrx                    rows and residues of a native document
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
-#include "document/AlnReader.h"
-#include "document/DocumentArchive.h"
+#include "formats/AlnReader.h"
+#include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
-#include "document/TextReader.h"
-#include "views/TermSearch.h"
+#include "formats/TextReader.h"
+#include "analysis/TermSearch.h"
 
 #include <QElapsedTimer>
 #include <QFile>

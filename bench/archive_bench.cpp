@@ -1,6 +1,6 @@
 // Archive write and read of whole documents.
 #include "BenchDocuments.h"
-#include "document/DocumentArchive.h"
+#include "formats/DocumentArchive.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "BenchDocuments.h"
 #include "document/MyDocument.h"
 #include "platform/UserDefaults.h"
-#include "views/ui/MyViewWidget.h"
+#include "ui/MyViewWidget.h"
 
 #include <QTemporaryDir>
 #include <QTest>

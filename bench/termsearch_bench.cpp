@@ -2,7 +2,7 @@
 // beside EMBOSS fuzznuc -pmismatch 2 -complement Y on the same rows.
 #include "BenchDocuments.h"
 #include "analysis/NucleotideCode.h"
-#include "views/TermSearch.h"
+#include "analysis/TermSearch.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The alignment view on 2,000 rows x 50,000 columns at 50 columns per line: a full relayout,
 // a repaint of a 1600 x 1000 viewport into an offscreen image, and a scroll to a block.
 #include "BenchDocuments.h"
-#include "views/ui/MyViewWidget.h"
+#include "ui/MyViewWidget.h"
 
 #include <QScrollBar>
 

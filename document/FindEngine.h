@@ -2,7 +2,7 @@
 
 #include "analysis/BioFunctions.h"
 #include "document/FindSheet.h"
-#include "views/TermSearch.h"
+#include "analysis/TermSearch.h"
 
 #include <atomic>
 #include <functional>

@@ -1,10 +1,10 @@
 #include "document/MyDocument.h"
 
-#include "document/AlnReader.h"
-#include "document/ReadOldFile.h"
+#include "formats/AlnReader.h"
+#include "formats/ReadOldFile.h"
 #include "document/SnapshotUndo.h"
-#include "document/TextReader.h"
-#include "document/TraceReaders.h"
+#include "formats/TextReader.h"
+#include "formats/TraceReaders.h"
 #include "platform/Messages.h"
 #include "platform/UserDefaults.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/BioFunctions.h"
-#include "document/DocumentArchive.h"
-#include "document/Factors.h"
+#include "formats/DocumentArchive.h"
+#include "model/Factors.h"
 
 #include <QObject>
 #include <QString>
@@ -34,7 +34,7 @@ struct MenuState {
 };
 
 // The alignment document: its dictionary, file, undo and the work of its commands that
-// needs no window. The window (document/ui) shows it and routes the commands here.
+// needs no window. The window (ui/MyDocumentWindow) shows it and routes the commands here.
 class MyDocument : public QObject, public BioFunctions::Document {
     Q_OBJECT
 public:

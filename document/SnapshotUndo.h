@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/FactorDic.h"
+#include "model/FactorDic.h"
 
 #include <memory>
 #include <vector>

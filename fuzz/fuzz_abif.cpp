@@ -1,5 +1,5 @@
 // Feeds any bytes to the ABIF reader.
-#include "document/TraceReaders.h"
+#include "formats/TraceReaders.h"
 
 #include <cstdint>
 

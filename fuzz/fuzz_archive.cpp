@@ -1,5 +1,5 @@
 // Feeds any bytes to the archive reader and the document mapping.
-#include "document/DocumentArchive.h"
+#include "formats/DocumentArchive.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Feeds any bytes to the reader of the clipboard's box data (other programs may put anything there).
-#include "document/DocumentArchive.h"
+#include "formats/DocumentArchive.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Feeds any bytes to the older-format reader: a refused file leaves the dictionary as it was.
-#include "document/ReadOldFile.h"
+#include "formats/ReadOldFile.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Feeds any bytes to the FASTA and plain-text reader and to the ClustalW reader, whole and
 // in two chunks split at the first byte's value, which must read the same.
-#include "document/AlnReader.h"
-#include "document/TextReader.h"
+#include "formats/AlnReader.h"
+#include "formats/TextReader.h"
 
 #include <cstdint>
 

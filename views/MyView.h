@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/FactorDic.h"
+#include "model/FactorDic.h"
 #include "views/DrawBoxArray.h"
 #include "views/MyViewRecords.h"
 #include "views/TextMetrics.h"
@@ -27,7 +27,7 @@ enum : qint64 { TheModeText = 0, TheModeBox = 1 };
 
 // The alignment view without its widget: the fields, the layout into line blocks, the geometry,
 // the identity rules and the status text, in the view's own coordinates (points, y up, the first
-// line block at the top). The widget (views/ui) flips once, paints and routes events.
+// line block at the top). The widget (ui/MyViewWidget) flips once, paints and routes events.
 class MyView {
 public:
     explicit MyView(const TextMetrics* metrics = nullptr); // initWithFrame:

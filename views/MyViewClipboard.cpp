@@ -1,6 +1,6 @@
 #include "views/MyViewClipboard.h"
 
-#include "document/DocumentArchive.h"
+#include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
 #include "views/EditStep.h"
 

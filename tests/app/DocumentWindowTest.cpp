@@ -1,9 +1,9 @@
 // The document window: start-up alert, cursor timer, menu enabling, mode controls, closing.
 #include "app/DocumentController.h"
 #include "document/MyDocument.h"
-#include "document/ui/MyDocumentWindow.h"
+#include "ui/MyDocumentWindow.h"
 #include "platform/Messages.h"
-#include "platform/ui/Alert.h"
+#include "ui/Alert.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // Copies residues with a box in this process and pastes them in a second one through the
 // system clipboard; run under an X server (xvfb-run). Exit code 0 when the box arrived.
 #include "views/MyViewClipboard.h"
-#include "views/ui/QtPasteboard.h"
+#include "ui/QtPasteboard.h"
 
 #include <QApplication>
 #include <QEventLoop>

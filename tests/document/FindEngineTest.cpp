@@ -1,5 +1,5 @@
 #include "document/FindEngine.h"
-#include "document/DocumentArchive.h"
+#include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
 #include "support/TestSupport.h"
 

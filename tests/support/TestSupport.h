@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/FactorDic.h"
-#include "document/Records.h"
+#include "model/FactorDic.h"
+#include "model/Records.h"
 #include "platform/UserDefaults.h"
 
 #include <QByteArray>

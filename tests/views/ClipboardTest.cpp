@@ -1,7 +1,7 @@
 #include "views/MyViewClipboard.h"
 #include "views/ViewFixtures.h"
 
-#include "document/DocumentArchive.h"
+#include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,140 @@
+#include "formats/AlnReader.h"
+
+#include <QFileInfo>
+
+namespace {
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+} // namespace
+
+void AlnReader::feed(const char* p, qsizetype n) {
+    m_mark.feed(p, n, [this](const char* q, qsizetype m) { read(q, m); });
+}
+
+void AlnReader::read(const char* p, qsizetype n) {
+    const char* start = p;
+    const char* end = p + n;
+    const qint64 base = m_fed;
+    m_fed += n;
+    if (m_afterCR && p < end && *p == '\n') ++p;
+    m_afterCR = false;
+    LineEnds ends(end);
+    while (p < end) {
+        const char* e = ends.next(p);
+        if (e == end) {
+            m_carry.append(p, qsizetype(end - p));
+            return;
+        }
+        m_consumed = base + (p - start);
+        if (m_carry.isEmpty()) {
+            line(p, qsizetype(e - p));
+        } else {
+            m_carry.append(p, qsizetype(e - p));
+            line(m_carry.constData(), m_carry.size());
+            m_carry.clear();
+        }
+        p = e + 1;
+        if (*e == '\r') {
+            if (p == end)
+                m_afterCR = true;
+            else if (*p == '\n')
+                ++p;
+        }
+    }
+}
+
+void AlnReader::line(const char* p, qsizetype n) {
+    if (!m_headerSeen) {
+        // Blank lines before the header, then the header itself.
+        for (qsizetype i = 0; i < n; ++i)
+            if (!isBlank(p[i])) {
+                m_headerSeen = true;
+                return;
+            }
+        return;
+    }
+    if (n == 0 || isBlank(p[0])) return; // blank and conservation lines
+    qsizetype nameEnd = 0;
+    while (nameEnd < n && !isBlank(p[nameEnd]))
+        ++nameEnd;
+    qsizetype from = nameEnd;
+    while (from < n && isBlank(p[from]))
+        ++from;
+    qsizetype to = from;
+    while (to < n && !isBlank(p[to]))
+        ++to;
+    if (from == nameEnd || to == from) return; // no residues after the name
+    const qsizetype row = rowFor(p, nameEnd);
+    appendResidues(m_result.rows[size_t(row)]->gSequence(), p + from, to - from, &m_dropped);
+}
+
+qsizetype AlnReader::rowFor(const char* name, qsizetype n) {
+    // Blocks repeat the rows in one order: the row after the last one is the likely one.
+    auto same = [&](qsizetype i) {
+        const QByteArray& s = m_names[size_t(i)];
+        return s.size() == n && std::memcmp(s.constData(), name, size_t(n)) == 0;
+    };
+    qsizetype i = -1;
+    if (m_next < qsizetype(m_names.size()) && same(m_next)) {
+        i = m_next;
+    } else {
+        const auto it = m_index.constFind(QByteArray::fromRawData(name, n));
+        if (it != m_index.constEnd()) i = it.value();
+    }
+    if (i < 0) {
+        auto row = std::make_shared<Sequence>();
+        row->gSequenceName() = nameText(name, n);
+        i = qsizetype(m_names.size());
+        m_names.emplace_back(name, n);
+        m_index.insert(m_names.back(), i);
+        m_result.rows.push_back(std::move(row));
+    } else if (!m_reserved) {
+        reserveRows();
+    }
+    m_next = i + 1 == qsizetype(m_names.size()) ? 0 : i + 1;
+    return i;
+}
+
+void AlnReader::reserveRows() {
+    // The first block is read: the rest of the text holds about as many blocks again per
+    // byte, so each row is sized once instead of growing by copies.
+    m_reserved = true;
+    if (m_expected <= m_consumed || m_consumed <= 0) return;
+    const double blocks = double(m_expected) / double(m_consumed);
+    for (const auto& row : m_result.rows) {
+        QByteArray& s = row->gSequence();
+        const double want = double(s.size()) * blocks * 1.05 + 64;
+        if (want < double(m_expected)) s.reserve(qsizetype(want));
+    }
+}
+
+RowsRead AlnReader::finish() {
+    m_mark.finish([this](const char* q, qsizetype m) { read(q, m); });
+    if (!m_carry.isEmpty()) line(m_carry.constData(), m_carry.size());
+    m_carry.clear();
+    for (const auto& row : m_result.rows) {
+        moveLeadingRun(*row, '-', true);
+        row->gSequence().squeeze();
+    }
+    noteDroppedBytes(m_result.alerts, m_dropped);
+    RowsRead out = std::move(m_result);
+    m_result = RowsRead();
+    return out;
+}
+
+RowsRead readAlnFile(const QByteArray& text) {
+    AlnReader reader(text.size());
+    reader.feed(text.constData(), text.size());
+    return reader.finish();
+}
+
+RowsRead readAlnPath(const QString& path) {
+    AlnReader reader(QFileInfo(path).size());
+    RowsRead r;
+    if (!readFileChunks(path, [&](const char* p, qsizetype n) { reader.feed(p, n); })) {
+        r.fail(QStringLiteral("cannotRead"), path);
+        return r;
+    }
+    return reader.finish();
+}

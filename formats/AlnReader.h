@@ -1,0 +1,43 @@
+#pragma once
+
+#include "formats/ReaderSupport.h"
+
+#include <QHash>
+
+// ClustalW alignment text, handed in chunks of any size. After blank lines and the header
+// line, every line of the form name, blanks, residues (and an optional count) continues the
+// row of that name read by this reader, or starts a new one; other lines (blank, conservation
+// lines that begin with a blank) are skipped. Leading gaps of each row go into gFrontSpace,
+// trailing gaps are dropped.
+class AlnReader {
+public:
+    // expectedBytes: the size of the whole text when known; the rows are then sized once.
+    explicit AlnReader(qint64 expectedBytes = 0) : m_expected(expectedBytes) {}
+    void feed(const char* p, qsizetype n);
+    RowsRead finish();
+
+private:
+    void read(const char* p, qsizetype n);
+    void line(const char* p, qsizetype n);
+    qsizetype rowFor(const char* name, qsizetype n);
+    void reserveRows();
+
+    ByteOrderMark m_mark;
+    qint64 m_expected;
+    qint64 m_fed = 0;
+    qint64 m_consumed = 0; // bytes before the line being read
+    bool m_headerSeen = false;
+    bool m_afterCR = false;
+    bool m_reserved = false;
+    QByteArray m_carry; // a line cut by the end of a chunk
+    QHash<QByteArray, qsizetype> m_index;
+    std::vector<QByteArray> m_names;
+    qsizetype m_next = 0; // the row the next line most likely continues
+    RowsRead m_result;
+    qint64 m_dropped = 0;
+};
+
+// readAlnFile: the rows of a whole ClustalW text.
+RowsRead readAlnFile(const QByteArray& text);
+// The rows of a ClustalW file, read in chunks.
+RowsRead readAlnPath(const QString& path);

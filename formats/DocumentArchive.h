@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/FactorDic.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+// A diagnostic of a reader, keyed as the system's alert.
+struct Diagnostic {
+    QString key;
+    QString detail;
+};
+
+struct FactorDicReadResult {
+    FactorDic dic;
+    QSet<QString> missingKeys;     // known keys that the file did not hold
+    std::vector<Diagnostic> notes; // things the reader mended (the document still opens)
+    QString error;                 // non-empty: nothing was read
+    QString errorKey;              // the alert of the error
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The native document: the archive of the whole document dictionary.
+// Rows are written with the record version of this build unless another is given.
+QByteArray archiveFactorDic(const FactorDic& dic, int sequenceClassVersion = kSequenceClassVersion);
+bool writeFactorDic(const FactorDic& dic, QIODevice* device, QString* error);
+FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes);
+
+// The clipboard's box data: the copied text and the boxes inside it, without their rows.
+QByteArray archiveBoxPaste(const QString& pasteString, const BoxDicArray& boxes);
+// False when the bytes hold no such data (boxes and text are then untouched).
+bool unarchiveBoxPaste(const QByteArray& bytes, QString* pasteString, BoxDicArray* boxes);
+
+// The archive objects of the dictionary and back; used by the clipboard and the defaults too.
+arc::ObjectPtr factorDicObject(const FactorDic& dic, int sequenceClassVersion = kSequenceClassVersion);
+arc::ObjectPtr codonTablesObject(const CodonTableArray& tables);
+bool codonTablesFromObject(const arc::ObjectPtr& object, CodonTableArray* out, QString* error);

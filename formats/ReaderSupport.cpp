@@ -1,0 +1,104 @@
+#include "formats/ReaderSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+bool readWholeFile(const QString& path, QByteArray* out) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    *out = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+RowsRead readWholeFileWith(const QString& path, RowsRead (*reader)(const QByteArray& bytes, const QString& name)) {
+    QByteArray bytes;
+    if (!readWholeFile(path, &bytes)) {
+        RowsRead r;
+        r.fail(QStringLiteral("cannotRead"), path);
+        return r;
+    }
+    return reader(bytes, rowNameForPath(path));
+}
+
+bool readFileChunks(const QString& path, const std::function<void(const char*, qsizetype)>& sink, qint64* size) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (size) *size = f.size();
+    constexpr qint64 kChunk = 1 << 20;
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const qint64 n = f.read(buffer.data(), kChunk);
+        if (n < 0) return false;
+        if (n == 0) break;
+        sink(buffer.data(), qsizetype(n));
+    }
+    return f.error() == QFileDevice::NoError;
+}
+
+QString rowNameForPath(const QString& path) {
+    return QFileInfo(path).completeBaseName();
+}
+
+QString nameText(const char* p, qsizetype n) {
+    const QString utf8 = QString::fromUtf8(p, n);
+    if (!utf8.contains(QChar::ReplacementCharacter)) return utf8;
+    return QString::fromLatin1(p, n);
+}
+
+void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64* dropped) {
+    const char* run = p;
+    const char* end = p + n;
+    for (const char* q = p; q < end; ++q) {
+        if (isResidueByte(uchar(*q))) continue;
+        residues.append(run, qsizetype(q - run));
+        run = q + 1;
+        ++*dropped;
+    }
+    residues.append(run, qsizetype(end - run));
+}
+
+void noteDroppedBytes(std::vector<Diagnostic>& alerts, qint64 dropped) {
+    if (dropped <= 0) return;
+    alerts.push_back({QStringLiteral("nonResidues"),
+                      QStringLiteral("%1 characters that are no residues were left out.").arg(dropped)});
+}
+
+void moveLeadingRun(Sequence& row, char c, bool dropTrailing) {
+    QByteArray& s = row.gSequence();
+    const char* p = s.constData();
+    qsizetype lead = 0;
+    while (lead < s.size() && p[lead] == c)
+        ++lead;
+    qsizetype end = s.size();
+    if (dropTrailing)
+        while (end > lead && p[end - 1] == c)
+            --end;
+    if (lead == 0 && end == s.size()) return;
+    const qint64 front = qint64(row.gFrontSpace()) + lead;
+    row.setgFrontSpace(SeqInt(std::min<qint64>(front, std::numeric_limits<SeqInt>::max())));
+    s.truncate(end);
+    s.remove(0, lead);
+}
+
+void noteReplacedBases(std::vector<Diagnostic>& alerts, qint64 replaced) {
+    if (replaced <= 0) return;
+    alerts.push_back({QStringLiteral("replacedBases"),
+                      QStringLiteral("%1 base calls that are no residues were read as N.").arg(replaced)});
+}
+
+SequencePtr makeTraceRow(const QString& name, QByteArray bases, std::vector<SeqPos> positions, TraceChannels channels,
+                         qint64 version) {
+    auto row = std::make_shared<Sequence>();
+    row->gSequenceName() = name;
+    row->gSequence() = std::move(bases);
+    row->gSequenceDic().version = version;
+    row->gSequenceDic().waveSamples = qint64(channels.channel[2].size());
+    row->setPosition(SharedArray<SeqPos>(std::move(positions)));
+    row->setA(SharedArray<SeqSample>(std::move(channels.channel[0])));
+    row->setC(SharedArray<SeqSample>(std::move(channels.channel[1])));
+    row->setG(SharedArray<SeqSample>(std::move(channels.channel[2])));
+    row->setT(SharedArray<SeqSample>(std::move(channels.channel[3])));
+    return row;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "formats/DocumentArchive.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstring>
+#include <functional>
+
+// What a file reader gives: the rows it read and the alerts to show. A failed read gives no rows.
+struct RowsRead {
+    SequenceArray rows;
+    std::vector<Diagnostic> alerts;
+    bool failed = false; // the file could not be read or is not of the reader's kind
+
+    void fail(const QString& key, const QString& detail) {
+        rows.clear();
+        failed = true;
+        alerts.push_back({key, detail});
+    }
+};
+
+// The whole file, or false when it cannot be read.
+bool readWholeFile(const QString& path, QByteArray* out);
+// The rows that reader makes of the whole file, named after it; a "cannotRead" failure when it cannot be read.
+RowsRead readWholeFileWith(const QString& path, RowsRead (*reader)(const QByteArray& bytes, const QString& name));
+// Hands the file to sink in chunks; false when it cannot be read. *size is the file's size.
+bool readFileChunks(const QString& path, const std::function<void(const char*, qsizetype)>& sink,
+                    qint64* size = nullptr);
+
+// A row's name from the file's name: the name without its extension.
+QString rowNameForPath(const QString& path);
+// Text bytes of a name or comment: UTF-8 when they are valid UTF-8, else one character per byte.
+QString nameText(const char* p, qsizetype n);
+
+// Residue bytes: printable ASCII and tabs. Appends the rest of p[0..n) to residues and counts the bytes left out.
+void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64* dropped);
+inline bool isResidueByte(uchar c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\t';
+}
+// The "nonResidues" alert for a count of left-out bytes (none for 0).
+void noteDroppedBytes(std::vector<Diagnostic>& alerts, qint64 dropped);
+
+// Moves the row's leading run of c into gFrontSpace; with dropTrailing its trailing run of c goes too.
+void moveLeadingRun(Sequence& row, char c, bool dropTrailing);
+
+// The four bytes of a big-endian number at p.
+inline quint32 be32(const uchar* p) {
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+inline quint16 be16(const uchar* p) {
+    return quint16(quint16(p[0]) << 8 | p[1]);
+}
+
+// Bounds-checked big-endian reads over a byte array.
+class ByteView {
+public:
+    explicit ByteView(const QByteArray& bytes)
+        : m_p(reinterpret_cast<const uchar*>(bytes.constData())), m_size(bytes.size()) {}
+    qint64 size() const { return m_size; }
+    // Whether n bytes from offset lie inside the bytes (no overflow for any inputs).
+    bool holds(qint64 offset, qint64 n) const {
+        return offset >= 0 && n >= 0 && offset <= m_size && n <= m_size - offset;
+    }
+    const uchar* at(qint64 offset) const { return m_p + offset; }
+    quint32 u32(qint64 offset) const { return be32(m_p + offset); }
+    quint16 u16(qint64 offset) const { return be16(m_p + offset); }
+    uchar u8(qint64 offset) const { return m_p[offset]; }
+
+private:
+    const uchar* m_p;
+    qint64 m_size;
+};
+
+inline bool isLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// The next CR or LF of a chunk from p on, or the chunk's end. Remembers its last finds, so
+// that a chunk is scanned once however its lines end.
+class LineEnds {
+public:
+    explicit LineEnds(const char* end) : m_end(end) {}
+    const char* next(const char* p) {
+        if (!m_lf || m_lf < p) m_lf = find(p, '\n');
+        if (!m_cr || m_cr < p) m_cr = find(p, '\r');
+        return std::min(m_lf, m_cr);
+    }
+
+private:
+    const char* find(const char* p, char c) const {
+        const void* f = std::memchr(p, c, size_t(m_end - p));
+        return f ? static_cast<const char*>(f) : m_end;
+    }
+    const char* m_end;
+    const char* m_lf = nullptr;
+    const char* m_cr = nullptr;
+};
+
+// A base call of a trace file: residue bytes as they are, any other byte as "N" (counted).
+inline char baseCall(uchar c, qint64* replaced) {
+    if (isResidueByte(c) && c != '\t') return char(c);
+    ++*replaced;
+    return 'N';
+}
+// The "replacedBases" alert for a count of base calls read as N (none for 0).
+void noteReplacedBases(std::vector<Diagnostic>& alerts, qint64 replaced);
+
+// The four channels of a trace, in the order A, C, G, T.
+struct TraceChannels {
+    std::vector<SeqSample> channel[4];
+};
+// A trace read: the row with its peak positions and channels; samples from the channels.
+SequencePtr makeTraceRow(const QString& name, QByteArray bases, std::vector<SeqPos> positions, TraceChannels channels,
+                         qint64 version);
+
+// Passes text handed in chunks on without a UTF-8 byte-order mark at its start.
+class ByteOrderMark {
+public:
+    template <typename Body> void feed(const char* p, qsizetype n, Body&& body) {
+        while (m_matched >= 0 && n > 0) {
+            if (uchar(*p) != uchar(kMark[m_matched])) {
+                // Not a mark: the bytes taken for one are text.
+                finish(body);
+                break;
+            }
+            ++p;
+            --n;
+            if (++m_matched == 3) m_matched = -1;
+        }
+        if (n > 0) body(p, n);
+    }
+    template <typename Body> void finish(Body&& body) {
+        if (m_matched > 0) body(kMark, qsizetype(m_matched));
+        m_matched = -1;
+    }
+
+private:
+    static constexpr const char* kMark = "\xEF\xBB\xBF";
+    int m_matched = 0; // bytes of the mark seen so far; -1 once past it
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "formats/ReaderSupport.h"
+
+// FASTA or plain text, handed in chunks of any size. Text whose first character (after a
+// byte-order mark and blank lines) is ">" is FASTA: a record starts at each ">" that begins
+// a line, its name is the rest of that line and its residues are the following lines without
+// their line ends. Any other text is one row named fileName. CR, LF and CRLF all end lines;
+// bytes that are no residues are left out and counted in a "nonResidues" alert.
+class TextReader {
+public:
+    explicit TextReader(QString fileName) : m_fileName(std::move(fileName)) {}
+    void feed(const char* p, qsizetype n);
+    RowsRead finish();
+
+private:
+    enum class State { Start, LineStart, Header, Residues, Plain };
+    void read(const char* p, qsizetype n);
+    void startRecord();
+    void endRecord();
+
+    QString m_fileName;
+    State m_state = State::Start;
+    ByteOrderMark m_mark;
+    QByteArray m_leading; // spaces and tabs before the first character: residues of plain text
+    QByteArray m_header;
+    bool m_headerEnded = false;
+    SequencePtr m_row;
+    RowsRead m_result;
+    qint64 m_dropped = 0;
+};
+
+// readTextFile: the rows of a FASTA or plain text file.
+RowsRead readTextFile(const QString& path);

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "model/SharedArray.h"
+#include "platform/archive/ArchiveObject.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace arc {
+class Decoder;
+class ClassRegistry;
+} // namespace arc
+
+// Widths of the record's numbers: the 32-bit build keeps them in 32 bits and writes class version 1.
+#if defined(ALIGNARIX32)
+using SeqInt = qint32;
+using SeqPos = quint32;
+using SeqSample = qint32;
+constexpr int kSequenceClassVersion = 1;
+#else
+using SeqInt = qint64;
+using SeqPos = quint64;
+using SeqSample = qint64;
+constexpr int kSequenceClassVersion = 2;
+#endif
+
+// Keys that a file holds and the model does not know, kept as read.
+using ExtraEntries = std::vector<std::pair<QString, arc::ObjectPtr>>;
+bool sameExtras(const ExtraEntries& a, const ExtraEntries& b);
+
+// Facts about where a row came from.
+struct SequenceDic {
+    std::optional<qint64> direction;   // "direction": 1 forward, -1 reverse, 0 none
+    std::optional<QString> date;       // "date"
+    std::optional<qint64> waveSamples; // "waveSamples": its presence marks a trace read
+    std::optional<qint64> version;     // "version": of the trace file
+    std::optional<QByteArray> color;   // "color": archived colour data
+    ExtraEntries extras;
+
+    bool operator==(const SequenceDic& o) const;
+    bool operator!=(const SequenceDic& o) const { return !(*this == o); }
+};
+
+class Sequence;
+using SequencePtr = std::shared_ptr<Sequence>;
+
+// A character that typing, pasting and replacing may put into a row: printable ASCII, no blank.
+constexpr bool isEditableResidue(char16_t c) {
+    return c > 0x20 && c < 0x7F;
+}
+
+// One row of an alignment document.
+class Sequence {
+public:
+    Sequence(); // init
+
+    QString& gSequenceName() { return m_gSequenceName; }
+    const QString& gSequenceName() const { return m_gSequenceName; }
+    QByteArray& gSequence() { return m_gSequence; }
+    const QByteArray& gSequence() const { return m_gSequence; }
+    SeqInt gFrontSpace() const { return m_gFrontSpace; }
+    SeqInt gStartNumber() const { return m_gStartNumber; }
+    bool bNameSelected() const { return m_bNameSelected; }
+    SequenceDic& gSequenceDic() { return m_gSequenceDic; }
+    const SequenceDic& gSequenceDic() const { return m_gSequenceDic; }
+    qint64 gVersion() const { return m_gVersion; }
+
+    const SharedArray<SeqPos>& Position() const { return m_Position; }
+    const SharedArray<SeqSample>& A() const { return m_A; }
+    const SharedArray<SeqSample>& C() const { return m_C; }
+    const SharedArray<SeqSample>& G() const { return m_G; }
+    const SharedArray<SeqSample>& T() const { return m_T; }
+    SharedArray<SeqPos>& Position() { return m_Position; }
+    SharedArray<SeqSample>& A() { return m_A; }
+    SharedArray<SeqSample>& C() { return m_C; }
+    SharedArray<SeqSample>& G() { return m_G; }
+    SharedArray<SeqSample>& T() { return m_T; }
+
+    void setgSequenceName(const QString& name) { m_gSequenceName = name; }
+    void setgSequence(const QByteArray& residues) { m_gSequence = residues; }
+    void setgSequenceDic(const SequenceDic& dic) { m_gSequenceDic = dic; }
+    void setgFrontSpace(SeqInt v) { m_gFrontSpace = v; }
+    void setgStartNumber(SeqInt v) { m_gStartNumber = v; }
+    void setNameSelected(bool v) { m_bNameSelected = v; }
+    void setgVersion(qint64 v) { m_gVersion = v; }
+    void setPosition(SharedArray<SeqPos> a) { m_Position = std::move(a); }
+    void setA(SharedArray<SeqSample> a) { m_A = std::move(a); }
+    void setC(SharedArray<SeqSample> a) { m_C = std::move(a); }
+    void setG(SharedArray<SeqSample> a) { m_G = std::move(a); }
+    void setT(SharedArray<SeqSample> a) { m_T = std::move(a); }
+
+    bool hasTrace() const { return m_gSequenceDic.waveSamples.has_value(); }
+
+    // The scratch gap counter of the drawing.
+    SeqInt& gHiFnCount() { return m_gHiFnCount; }
+    SeqInt gHiFnCount() const { return m_gHiFnCount; }
+
+    // Gaps among the residues of columns gFrontSpace + 1 .. min(m, gFrontSpace + length).
+    qint64 HiFnCount(qint64 m) const;
+    // The position number shown for column m.
+    qint64 ResidueNumber(qint64 m, bool gb0UnCount) const;
+    // The numbering rule: with gb0UnCount no residue is numbered 0, so numbers at or below 0 go one lower.
+    static qint64 skipZero(qint64 n, bool gb0UnCount) { return n <= 0 && gb0UnCount ? n - 1 : n; }
+    // The residue shown in column m, or 0 when the column is empty for this row.
+    char residueAtColumn(qint64 m) const;
+
+    // Residue edits; indexes count residues, not columns. False (and nothing done) when out of range.
+    bool deleteCharactersInRange(qint64 location, qint64 length);
+    bool insertString(const QByteArray& text, qint64 index);
+    bool replaceCharactersInRange(qint64 location, qint64 length, const QByteArray& text);
+
+    SequencePtr copyWithZone() const;         // deep copy; the copy's gVersion is 0
+    int compare(const Sequence& other) const; // by name: -1, 0 or 1
+    QString description() const;
+
+    // Equal fields (name, residues, numbers, dictionary, traces); not the scratch counter or gVersion.
+    bool sameContents(const Sequence& o) const;
+
+    // Archive of the record (class version kSequenceClassVersion, or the one given).
+    void encodeWithCoder(arc::Encoder& coder, int classVersion = kSequenceClassVersion) const;
+    static SequencePtr initWithCoder(arc::Decoder& coder); // fails the decoder on bad data
+
+    static QString dateDescription(); // the current moment as the "date" text
+    static QString dateDescription(const QDateTime& moment);
+
+private:
+    QString m_gSequenceName;
+    QByteArray m_gSequence;
+    SeqInt m_gFrontSpace = 0;
+    SeqInt m_gStartNumber = 0;
+    SeqInt m_gHiFnCount = 0;
+    bool m_bNameSelected = false;
+    SequenceDic m_gSequenceDic;
+    qint64 m_gVersion = 0;
+    SharedArray<SeqPos> m_Position;
+    SharedArray<SeqSample> m_A, m_C, m_G, m_T;
+};
+
+// Archive wrapper of a row: the writer writes each row once, however many arrays hold it.
+class SequenceObject final : public arc::Object {
+public:
+    explicit SequenceObject(SequencePtr s, int classVersion = kSequenceClassVersion)
+        : seq(std::move(s)), classVersion(classVersion) {}
+    arc::ClassChain classChain() const override { return {{"Sequence", classVersion}, {"NSObject", 0}}; }
+    void encodeWithCoder(arc::Encoder& coder) const override { seq->encodeWithCoder(coder, classVersion); }
+    const void* identity() const override { return seq.get(); }
+    SequencePtr seq;
+    int classVersion;
+};
+
+// Adds the decoder of "Sequence" to a copy of the Foundation registry.
+const arc::ClassRegistry& documentRegistry();
