@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/BioFunctions.h"
+#include "analysis/Consensus.h"
 #include "formats/DocumentArchive.h"
 #include "model/Factors.h"
 
@@ -115,6 +116,13 @@ public:
     // -1 after each find, so that the first step forward shows the first hit.
     qint64 gFoundNum() const { return m_gFoundNum; }
     void setgFoundNum(qint64 position) { m_gFoundNum = position; }
+
+    // ---- consensus ----
+    // _getConsensusSequence: the consensus of the shown rows, from the smallest front space on.
+    Consensus _getConsensusSequence() const;
+    // addConsensus: the consensus as a new first row carrying a copy of every residue box, as one
+    // undo step; false (nothing done) without shown rows.
+    bool addConsensus();
 
     // ---- menus ----
     MenuState menuState() const;
