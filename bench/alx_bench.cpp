@@ -3,6 +3,8 @@
 //   alx_bench convert IN OUT.alrx             FASTA, text or ClustalW file to native document
 //   alx_bench info IN.alrx                    rows and residues of a native document
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
+//   alx_bench export IN.alrx OUT KIND         KIND fasta, nogaps or consensus: the text export
+#include "document/DocumentExport.h"
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
@@ -27,7 +29,7 @@ long peakKiB() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT\n");
+    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT | export IN OUT KIND\n");
     return 2;
 }
 
@@ -126,6 +128,29 @@ int find(const char* in, const char* term, double percent) {
     return 0;
 }
 
+int exportText(const char* in, const char* out, const QByteArray& kind) {
+    QElapsedTimer timer;
+    timer.start();
+    QFile f(QString::fromLocal8Bit(in));
+    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    const qint64 size = f.size();
+    uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
+    const QByteArray bytes =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)) : f.readAll();
+    FactorDicReadResult r = unarchiveFactorDic(bytes);
+    if (!r.ok()) return std::fprintf(stderr, "%s\n", qPrintable(r.error)), 1;
+    const qint64 readMs = timer.restart();
+    const int tag = kind == "consensus" ? ExportTag::Consensus : ExportTag::FASTA;
+    if (kind != "fasta" && kind != "nogaps" && kind != "consensus") return usage();
+    QString error;
+    const ExportStatus s = DocumentExport::writeTextExport(r.dic, tag, QString::fromLocal8Bit(out), kind == "nogaps",
+                                                           TextEncoding::ShiftJIS, {}, &error);
+    if (s == ExportStatus::Failed) return std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error)), 1;
+    std::fprintf(stderr, "archive read %lld ms, %s written in %lld ms, peak %ld KiB\n", qint64(readMs), kind.constData(),
+                 qint64(timer.elapsed()), peakKiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -135,5 +160,6 @@ int main(int argc, char** argv) {
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
     if (cmd == "info" && argc == 3) return info(argv[2]);
     if (cmd == "find" && argc == 5) return find(argv[2], argv[3], std::atof(argv[4]));
+    if (cmd == "export" && argc == 5) return exportText(argv[2], argv[3], QByteArray(argv[4]));
     return usage();
 }

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // A name on one line: line breaks in a name would break the FASTA header.
@@ -34,7 +36,7 @@ std::optional<QByteArray> FASTASequenceOf(qint64 from, qint64 to, const Sequence
         if (a > b) return std::nullopt;
         slice = r.mid(qsizetype(a - f - 1), qsizetype(b - a + 1));
     }
-    if (deleteGaps) slice.replace("-", "");
+    if (deleteGaps) slice.truncate(qsizetype(std::remove(slice.begin(), slice.end(), '-') - slice.begin()));
     if (slice.isEmpty()) return std::nullopt;
     return slice;
 }
