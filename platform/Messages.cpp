@@ -39,6 +39,18 @@ const QHash<QString, QString>& texts() {
          QStringLiteral("Now, caps lock has been using for 'Right-locked edit' function. If you do not want to use this "
                         "function, you should change the 'Preferences' in the 'Alignarix' menu.")},
         {QStringLiteral("Never delete last charactor."), QStringLiteral("Never delete last charactor.")},
+        {QStringLiteral("noBoxAtFasta"), QStringLiteral("There is no BOX.")},
+        {QStringLiteral("FASTA has space"),
+         QStringLiteral("Some names hold spaces, which many programs read as the end of the name. Keep the spaces, "
+                        "or change them to \"_\"?")},
+        {QStringLiteral("goFASTA"), QStringLiteral("Keep Spaces")},
+        {QStringLiteral("chage space"), QStringLiteral("Change to _")},
+        {QStringLiteral("cancelFASTA"), QStringLiteral("Cancel")},
+        {QStringLiteral("FASTA has >"),
+         QStringLiteral("A sequence holds \">\", which FASTA readers take for the start of a new sequence.")},
+        {QStringLiteral("noShiftJIS"),
+         QStringLiteral("\"%1\" cannot be written in Shift JIS. Write the file in UTF-8 instead?")},
+        {QStringLiteral("cannotExport"), QStringLiteral("The file could not be written.")},
         {QStringLiteral("developerMode"),
          QStringLiteral("This is developer mode. This function is now building. Please escape from this function.")},
     };

@@ -150,7 +150,7 @@ void MyDocumentWindow::buildMenus() {
     addCommand(file, tr("Re&vert to Saved"), QStringLiteral("revertDocumentToSaved:"));
     file->addSeparator();
     addCommand(file, tr("&Insert File..."), QStringLiteral("insertFile:"));
-    addCommand(file, tr("&Export..."), QStringLiteral("saveOtherFormat:"));
+    buildExportMenu(file->addMenu(tr("&Export")));
     file->addSeparator();
     addCommand(file, tr("Print Pre&view..."), QStringLiteral("printView:"));
     addCommand(file, tr("&Print..."), QStringLiteral("printDocument:"), QKeySequence::Print);
@@ -253,6 +253,7 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("clearFindResults:")), &QAction::triggered, this,
             &MyDocumentWindow::clearFindResults);
     connectViewCommands();
+    connectExportCommands();
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
 }
 
@@ -327,12 +328,10 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("showMySpeechWindow:"),
         QStringLiteral("printView:"),
         QStringLiteral("printDocument:"),
-        QStringLiteral("saveOtherFormat:"),
         QStringLiteral("insertSequence:"),
         QStringLiteral("selectSequence:"),
         QStringLiteral("deleteSequence:"),
         QStringLiteral("deleteInvSeq:"),
-        QStringLiteral("addConsensus:"),
         QStringLiteral("preferences:"),
         QStringLiteral("showHelp:"),
     };

@@ -101,6 +101,9 @@ private:
     void buildControls();
     void buildMenus();
     void connectViewCommands();
+    // The Export submenu (its items carry the export tags) and the consensus command.
+    void buildExportMenu(QMenu* menu);
+    void connectExportCommands();
     // An alert by its message key.
     void alertKey(const QString& key);
     // setViews: tiles the document's windows.

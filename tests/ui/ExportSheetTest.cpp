@@ -1,0 +1,121 @@
+// The Export submenu and Add Consensus through the document window.
+#include "ui/ExportSheet.h"
+#include "app/DocumentController.h"
+#include "document/MyDocument.h"
+#include "platform/Messages.h"
+#include "support/TestSupport.h"
+#include "ui/Alert.h"
+#include "ui/MyDocumentWindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExportSheet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MyDocument::initialize(*defaults);
+        setAlertHook([this](const AlertRequest& r) {
+            alerts << r.message;
+            return answer;
+        });
+        setExportPanelHook([this](QWidget*, const QString& suggested, bool gapBox) -> std::optional<ExportChoice> {
+            suggestions << QFileInfo(suggested).fileName();
+            gapBoxes << gapBox;
+            if (choice.path.isEmpty()) return std::nullopt;
+            return choice;
+        });
+        controller = std::make_unique<DocumentController>(*defaults);
+    }
+    void TearDown() override {
+        controller.reset();
+        setAlertHook({});
+        setExportPanelHook({});
+    }
+    MyDocumentWindow* open(const QByteArray& fasta) {
+        const QString p = dir.filePath(QStringLiteral("clones.fas"));
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(fasta);
+        f.close();
+        return controller->openDocument(p);
+    }
+    static QAction* exportItem(MyDocumentWindow* w, int tag) {
+        QMenu* menu = w->action(QStringLiteral("saveOtherFormat:"))->menu();
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == tag) return a;
+        return nullptr;
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    alxtest::PrivateDefaults defaults;
+    QTemporaryDir dir;
+    std::unique_ptr<DocumentController> controller;
+    QStringList alerts, suggestions;
+    QList<bool> gapBoxes;
+    ExportChoice choice;
+    int answer = 0;
+};
+
+} // namespace
+
+TEST_F(ExportSheet, FASTAWithTheSpacePromptAndTheGapBox) {
+    MyDocumentWindow* w = open(">clone one\nAC-GT\n>clone two\nAC-GA\n");
+    ASSERT_TRUE(w);
+    w->validateMenuItems();
+    EXPECT_TRUE(w->action(QStringLiteral("saveOtherFormat:"))->isEnabled());
+    choice = {dir.filePath(QStringLiteral("out")), true};
+    answer = 1; // "chage space"
+    alerts.clear();
+    exportItem(w, 7)->trigger();
+    EXPECT_EQ(suggestions, QStringList{QStringLiteral("clones-FASTA.txt")});
+    EXPECT_EQ(gapBoxes, QList<bool>{true});
+    EXPECT_EQ(alerts, QStringList{Messages::text(QStringLiteral("FASTA has space"))});
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("out.txt"))), QByteArray(">clone_one\nACGT\n\n>clone_two\nACGA\n\n"));
+    EXPECT_FALSE(w->document()->isDocumentEdited()) << "an export changes nothing";
+
+    // Cancelled at the prompt: no file.
+    choice = {dir.filePath(QStringLiteral("none.txt")), false};
+    answer = 2;
+    exportItem(w, 7)->trigger();
+    EXPECT_FALSE(QFileInfo::exists(choice.path));
+}
+
+TEST_F(ExportSheet, BoxModeWithoutBoxesAlertsBeforeThePanel) {
+    MyDocumentWindow* w = open(">a\nACGT\n");
+    ASSERT_TRUE(w);
+    w->document()->factorDic().gTheMode = 1;
+    alerts.clear();
+    exportItem(w, 7)->trigger();
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("There is no BOX.")});
+    EXPECT_TRUE(suggestions.isEmpty());
+}
+
+TEST_F(ExportSheet, ConsensusExportAndRow) {
+    MyDocumentWindow* w = open(">a\nAC-GT\n>b\nAG-GT\n");
+    ASSERT_TRUE(w);
+    choice = {dir.filePath(QStringLiteral("c.txt")), false};
+    exportItem(w, 8)->trigger();
+    EXPECT_EQ(gapBoxes, QList<bool>{false});
+    EXPECT_EQ(read(choice.path), QByteArray("ASGT"));
+
+    w->validateMenuItems();
+    QAction* add = w->action(QStringLiteral("addConsensus:"));
+    ASSERT_TRUE(add->isEnabled());
+    add->trigger();
+    const FactorDic& d = w->document()->factorDic();
+    ASSERT_EQ(d.gSequenceArray.size(), 3u);
+    EXPECT_EQ(d.gSequenceArray[0]->gSequenceName(), QStringLiteral("All-Consensus"));
+    EXPECT_EQ(d.gSequenceArray[0]->gSequence(), QByteArray("AS-GT"));
+    w->action(QStringLiteral("myUndo:"))->trigger();
+    EXPECT_EQ(w->document()->factorDic().gSequenceArray.size(), 2u);
+}

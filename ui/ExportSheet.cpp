@@ -1,0 +1,110 @@
+#include "ui/ExportSheet.h"
+
+#include "document/DocumentExport.h"
+#include "document/MyDocument.h"
+#include "platform/Messages.h"
+#include "ui/Alert.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+
+namespace {
+
+ExportPanel& panelHook() {
+    static ExportPanel hook;
+    return hook;
+}
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ExportSheet", text);
+}
+
+std::optional<ExportChoice> runPanel(QWidget* parent, const QString& suggested, bool gapBox) {
+    if (panelHook()) return panelHook()(parent, suggested, gapBox);
+    QFileDialog dialog(parent, tr("Export"), suggested);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(suggested);
+    QCheckBox* gaps = nullptr;
+    if (gapBox) {
+        gaps = new QCheckBox(tr("Delete gaps (\"-\")"), &dialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(gaps, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return ExportChoice{dialog.selectedFiles().first(), gaps && gaps->isChecked()};
+}
+
+void alertKey(QWidget* parent, const QString& key, const QString& detail = QString()) {
+    AlertRequest r;
+    r.parent = parent;
+    r.message = Messages::text(key);
+    r.detail = detail;
+    runAlert(r);
+}
+
+} // namespace
+
+void setExportPanelHook(ExportPanel panel) {
+    panelHook() = std::move(panel);
+}
+
+bool saveOtherFormat(QWidget* window, MyDocument& document, int tag) {
+    const FactorDic& d = document.factorDic();
+    if (tag != ExportTag::FASTA && tag != ExportTag::Consensus) return false;
+    if (tag == ExportTag::FASTA && d.gTheMode == 1 && d.gBoxArray.empty()) {
+        alertKey(window, QStringLiteral("noBoxAtFasta"));
+        return false;
+    }
+    const QFileInfo source(document.fileName());
+    const QString folder = source.isAbsolute() ? source.absolutePath() : QDir::homePath();
+    const QString suggested = QDir(folder).filePath(
+        DocumentExport::withExtension(DocumentExport::defaultName(tag, document.fileName()), tag));
+    const std::optional<ExportChoice> choice = runPanel(window, suggested, tag == ExportTag::FASTA);
+    if (!choice) return false;
+
+    // checkFASTASequence
+    if (tag == ExportTag::FASTA)
+        for (const SequencePtr& row : DocumentExport::rowsWithFASTAMark(d))
+            alertKey(window, QStringLiteral("FASTA has >"), row->gSequenceName());
+
+    TextEncoding encoding = TextEncoding::ShiftJIS;
+    if (const std::optional<QString> text = DocumentExport::firstTextWithoutShiftJIS(d, tag)) {
+        AlertRequest r;
+        r.parent = window;
+        r.message = Messages::text(QStringLiteral("noShiftJIS")).arg(*text);
+        r.buttons = {tr("Write UTF-8"), tr("Cancel")};
+        if (runAlert(r) != 0) return false;
+        encoding = TextEncoding::UTF8;
+    }
+
+    const SpacePrompt ask = [window] {
+        AlertRequest r;
+        r.parent = window;
+        r.message = Messages::text(QStringLiteral("FASTA has space"));
+        r.buttons = {Messages::text(QStringLiteral("goFASTA")), Messages::text(QStringLiteral("chage space")),
+                     Messages::text(QStringLiteral("cancelFASTA"))};
+        switch (runAlert(r)) {
+        case 0:
+            return SpaceAnswer::goFASTA;
+        case 1:
+            return SpaceAnswer::changeSpace;
+        default:
+            return SpaceAnswer::cancelFASTA;
+        }
+    };
+    const QString path = DocumentExport::withExtension(choice->path, tag);
+    QString error;
+    const ExportStatus status =
+        DocumentExport::writeTextExport(d, tag, path, choice->deleteGaps, encoding, ask, &error);
+    if (status == ExportStatus::Failed) {
+        alertKey(window, QStringLiteral("cannotExport"), error);
+        return false;
+    }
+    return status == ExportStatus::Written;
+}

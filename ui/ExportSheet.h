@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class MyDocument;
+class QWidget;
+
+// Where the user chose to export: the file and, for FASTA text, the gap-deletion box.
+struct ExportChoice {
+    QString path;
+    bool deleteGaps = false;
+};
+
+// The export save panel (Qt's own file dialog, so it can hold the gap box), or nothing on Cancel.
+using ExportPanel =
+    std::function<std::optional<ExportChoice>(QWidget* parent, const QString& suggestedPath, bool gapBox)>;
+// Tests answer the panel here; an empty function restores the dialog.
+void setExportPanelHook(ExportPanel panel);
+
+// saveOtherFormat: with a menu item's tag: the panel, then the text written by savePanelDidEnd.
+// True when a file was written.
+bool saveOtherFormat(QWidget* window, MyDocument& document, int tag);

@@ -1,0 +1,31 @@
+#include "ui/MyDocumentWindow.h"
+
+#include "document/DocumentExport.h"
+#include "document/MyDocument.h"
+#include "ui/ExportSheet.h"
+#include "ui/MyViewWidget.h"
+
+#include <QAction>
+#include <QMenu>
+
+void MyDocumentWindow::buildExportMenu(QMenu* menu) {
+    // The submenu stands for saveOtherFormat: in the enabling rules.
+    menu->menuAction()->setObjectName(QStringLiteral("saveOtherFormat:"));
+    m_actions.insert(QStringLiteral("saveOtherFormat:"), menu->menuAction());
+    const std::pair<int, const char*> items[] = {
+        {ExportTag::FASTA, QT_TR_NOOP("&FASTA...")},
+        {ExportTag::Consensus, QT_TR_NOOP("&Consensus...")},
+    };
+    for (auto [tag, title] : items) {
+        QAction* a = menu->addAction(tr(title));
+        a->setObjectName(QStringLiteral("saveOtherFormat:"));
+        a->setData(tag);
+        connect(a, &QAction::triggered, this, [this, tag = tag] { saveOtherFormat(this, *m_document, tag); });
+    }
+}
+
+void MyDocumentWindow::connectExportCommands() {
+    connect(action(QStringLiteral("addConsensus:")), &QAction::triggered, this, [this] {
+        if (m_document->addConsensus()) m_myView->refresh();
+    });
+}
