@@ -309,7 +309,6 @@ namespace {
 // Commands whose sheets and windows are not built yet stay disabled.
 bool notYetAvailable(const QString& action) {
     static const QSet<QString> names = {
-        QStringLiteral("schemeView:"),
         QStringLiteral("aminoView:"),
         QStringLiteral("NtView:"),
         QStringLiteral("waveView:"),

@@ -4,6 +4,7 @@
 #include "document/MyDocument.h"
 #include "ui/ExportSheet.h"
 #include "ui/MyViewWidget.h"
+#include "ui/SchemeWindow.h"
 
 #include <QAction>
 #include <QMenu>
@@ -24,7 +25,14 @@ void MyDocumentWindow::buildExportMenu(QMenu* menu) {
     }
 }
 
+void MyDocumentWindow::schemeView() {
+    if (m_document->factorDic().gBioProperty == BioProperty::CircularDNA) return;
+    if (!m_schemeWindow) m_schemeWindow = new SchemeWindow(m_document, &m_myView->view(), this);
+    if (!m_schemeWindow->showSchemeWindow()) alertKey(QStringLiteral("dpNoRange"));
+}
+
 void MyDocumentWindow::connectExportCommands() {
+    connect(action(QStringLiteral("schemeView:")), &QAction::triggered, this, &MyDocumentWindow::schemeView);
     connect(action(QStringLiteral("addConsensus:")), &QAction::triggered, this, [this] {
         if (m_document->addConsensus()) m_myView->refresh();
     });
