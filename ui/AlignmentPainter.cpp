@@ -69,6 +69,17 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
             }
             break;
         }
+        case DrawOp::Polygon: {
+            QPen pen(qColor(op.color), op.lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            painter.setPen(pen);
+            painter.setBrush(qColor(op.color));
+            QPolygonF shape;
+            for (const QPointF& p : op.points)
+                shape << QPointF(p.x() - m_originX, m_height - p.y() - m_originY);
+            painter.drawPolygon(shape);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
         }
     }
 }

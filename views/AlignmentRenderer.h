@@ -19,6 +19,7 @@ struct DrawOp {
         Text,     // a text whose box is the rectangle (x, y its lower-left corner)
         Outline,  // the rectangle's outline, lineWidth wide
         Polyline, // a line through the points, lineWidth wide, mitre joins and butt caps
+        Polygon,  // the closed polygon through the points, filled and outlined lineWidth wide, round joins
     };
     Kind kind = Fill;
     char16_t glyph = 0;
@@ -48,6 +49,12 @@ struct DrawList {
     }
     void polyline(std::vector<QPointF> points, double lineWidth, PackedColor c) {
         DrawOp op{DrawOp::Polyline, 0, c, 0, 0, 0, 0, {}, lineWidth, {}};
+        op.lineWidth = lineWidth;
+        op.points = std::move(points);
+        ops.push_back(std::move(op));
+    }
+    void polygon(std::vector<QPointF> points, double lineWidth, PackedColor c) {
+        DrawOp op{DrawOp::Polygon, 0, c, 0, 0, 0, 0, {}, lineWidth, {}};
         op.lineWidth = lineWidth;
         op.points = std::move(points);
         ops.push_back(std::move(op));
