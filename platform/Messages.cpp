@@ -39,6 +39,7 @@ const QHash<QString, QString>& texts() {
          QStringLiteral("Now, caps lock has been using for 'Right-locked edit' function. If you do not want to use this "
                         "function, you should change the 'Preferences' in the 'Alignarix' menu.")},
         {QStringLiteral("Never delete last charactor."), QStringLiteral("Never delete last charactor.")},
+        {QStringLiteral("Name!nil"), QStringLiteral("Input name !")},
         {QStringLiteral("dpNoRange"), QStringLiteral("There are no residues to draw.")},
         {QStringLiteral("noBoxAtFasta"), QStringLiteral("There is no BOX.")},
         {QStringLiteral("FASTA has space"),

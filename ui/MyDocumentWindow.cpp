@@ -313,7 +313,6 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("NtView:"),
         QStringLiteral("waveView:"),
         QStringLiteral("treeView:"),
-        QStringLiteral("overView:"),
         QStringLiteral("plots:"),
         QStringLiteral("dotBlot:"),
         QStringLiteral("degeneratePrimer:"),

@@ -10,6 +10,7 @@
 class BioFunctions;
 class FindWindow;
 class SchemeWindow;
+class OverViewWindow;
 class MyDocument;
 class QAbstractScrollArea;
 class QAction;
@@ -68,6 +69,9 @@ public:
     // schemeView: the schematic sheet (linear documents).
     void schemeView();
     SchemeWindow* schemeWindow() const { return m_schemeWindow; }
+    // overView: the overview sheet.
+    void overView();
+    OverViewWindow* overViewWindow() const { return m_overViewWindow; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -148,6 +152,7 @@ private:
     QComboBox* m_boxSelectPopUp = nullptr;
     FindWindow* m_findWindow = nullptr;
     SchemeWindow* m_schemeWindow = nullptr;
+    OverViewWindow* m_overViewWindow = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

@@ -4,6 +4,7 @@
 #include "document/MyDocument.h"
 #include "ui/ExportSheet.h"
 #include "ui/MyViewWidget.h"
+#include "ui/OverViewWindow.h"
 #include "ui/SchemeWindow.h"
 
 #include <QAction>
@@ -31,7 +32,17 @@ void MyDocumentWindow::schemeView() {
     if (!m_schemeWindow->showSchemeWindow()) alertKey(QStringLiteral("dpNoRange"));
 }
 
+void MyDocumentWindow::overView() {
+    if (!m_overViewWindow) {
+        m_overViewWindow = new OverViewWindow(m_document, &m_myView->view(), this);
+        // endOverWindow: the alignment view is drawn again.
+        connect(m_overViewWindow, &QDialog::finished, this, [this] { m_myView->refresh(); });
+    }
+    m_overViewWindow->showOverViewWindow();
+}
+
 void MyDocumentWindow::connectExportCommands() {
+    connect(action(QStringLiteral("overView:")), &QAction::triggered, this, &MyDocumentWindow::overView);
     connect(action(QStringLiteral("schemeView:")), &QAction::triggered, this, &MyDocumentWindow::schemeView);
     connect(action(QStringLiteral("addConsensus:")), &QAction::triggered, this, [this] {
         if (m_document->addConsensus()) m_myView->refresh();
