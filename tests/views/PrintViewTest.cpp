@@ -88,7 +88,9 @@ TEST(PrintView, ABlockTallerThanAPageSpansPageRowsBetweenItsRows) {
         EXPECT_LE(p.height, 245 + 1e-9);
         // Breaks fall between rows.
         const double offset = std::fmod(p.y - b[0].rowsBottom, 10.0);
-        if (p.y > b[0].rowsBottom && p.y < b[0].rowsTop) EXPECT_NEAR(offset, 0, 1e-9) << p.y;
+        if (p.y > b[0].rowsBottom && p.y < b[0].rowsTop) {
+            EXPECT_NEAR(offset, 0, 1e-9) << p.y;
+        }
     }
 }
 
