@@ -1,7 +1,9 @@
 #include "ui/AlignmentPainter.h"
 
+#include <QGlyphRun>
 #include <QPen>
 #include <QPolygonF>
+#include <QRawFont>
 
 #include <cmath>
 
@@ -35,8 +37,47 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
     painter.setFont(m_font);
     const QFontMetricsF& fm = m_metrics.metrics(m_docFont);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+
+    // Vector residues: runs of one colour on one baseline go as one glyph run.
+    QRawFont raw;
+    QHash<char16_t, quint32> glyphOf; // glyph indexes
+    QVector<quint32> runGlyphs;
+    QVector<QPointF> runPositions;
+    PackedColor runColor = 0;
+    double runBaseline = 0;
+    auto flush = [&] {
+        if (runGlyphs.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(runGlyphs);
+        run.setPositions(runPositions);
+        painter.setPen(qColor(runColor));
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        runGlyphs.clear();
+        runPositions.clear();
+    };
+    if (m_vectorGlyphs) raw = QRawFont::fromFont(m_font);
+
     for (const DrawOp& op : list.ops) {
         const QRectF r = toDevice(op.x, op.y, op.w, op.h);
+        if (m_vectorGlyphs && op.kind == DrawOp::Glyph && raw.isValid()) {
+            auto it = glyphOf.find(op.glyph);
+            if (it == glyphOf.end()) {
+                const QVector<quint32> g = raw.glyphIndexesForString(QString(QChar(op.glyph)));
+                it = glyphOf.insert(op.glyph, g.isEmpty() ? 0 : g.first());
+            }
+            // Placed as the residue images are: their top left on whole points.
+            const double top = std::round(r.y() + (r.height() - std::max(1.0, std::ceil(fm.height()))) / 2);
+            const double baseline = top + fm.ascent();
+            if (!runGlyphs.isEmpty() && (op.color != runColor || baseline != runBaseline)) flush();
+            runColor = op.color;
+            runBaseline = baseline;
+            runGlyphs << *it;
+            runPositions << QPointF(std::round(r.x() + (r.width() - fm.horizontalAdvance(QChar(op.glyph))) / 2),
+                                    baseline);
+            continue;
+        }
+        flush();
         switch (op.kind) {
         case DrawOp::Fill:
             painter.fillRect(r, qColor(op.color));
@@ -82,4 +123,5 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
         }
         }
     }
+    flush();
 }

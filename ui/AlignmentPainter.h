@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/AlignmentRenderer.h"
 #include "ui/QtTextMetrics.h"
+#include "views/AlignmentRenderer.h"
 
 #include <QHash>
 #include <QImage>
@@ -24,6 +24,10 @@ public:
         return QRectF(x - m_originX, m_height - y - h - m_originY, w, h);
     }
 
+    // Residues as text (positioned glyph runs, one per colour and line) instead of small images:
+    // for printers, PDF and EPS, where text stays text at any scale.
+    void setVectorGlyphs(bool on) { m_vectorGlyphs = on; }
+
     void paint(QPainter& painter, const DrawList& list);
 
 private:
@@ -34,4 +38,5 @@ private:
     Font m_docFont;
     double m_height = 0, m_originX = 0, m_originY = 0;
     QHash<quint64, QImage> m_glyphs;
+    bool m_vectorGlyphs = false;
 };

@@ -324,8 +324,6 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("editLayout:"),
         QStringLiteral("editCodonTable:"),
         QStringLiteral("showMySpeechWindow:"),
-        QStringLiteral("printView:"),
-        QStringLiteral("printDocument:"),
         QStringLiteral("insertSequence:"),
         QStringLiteral("selectSequence:"),
         QStringLiteral("deleteSequence:"),

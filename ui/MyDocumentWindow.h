@@ -11,6 +11,7 @@ class BioFunctions;
 class FindWindow;
 class SchemeWindow;
 class OverViewWindow;
+class PrintWindow;
 class MyDocument;
 class QAbstractScrollArea;
 class QAction;
@@ -72,6 +73,8 @@ public:
     // overView: the overview sheet.
     void overView();
     OverViewWindow* overViewWindow() const { return m_overViewWindow; }
+    // printView:, printDocument: the print layout sheet, or the print panel straight away.
+    PrintWindow* printWindow();
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -153,6 +156,7 @@ private:
     FindWindow* m_findWindow = nullptr;
     SchemeWindow* m_schemeWindow = nullptr;
     OverViewWindow* m_overViewWindow = nullptr;
+    PrintWindow* m_printWindow = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

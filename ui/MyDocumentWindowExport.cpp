@@ -5,6 +5,7 @@
 #include "ui/ExportSheet.h"
 #include "ui/MyViewWidget.h"
 #include "ui/OverViewWindow.h"
+#include "ui/PrintWindow.h"
 #include "ui/SchemeWindow.h"
 
 #include <QAction>
@@ -41,7 +42,15 @@ void MyDocumentWindow::overView() {
     m_overViewWindow->showOverViewWindow();
 }
 
+PrintWindow* MyDocumentWindow::printWindow() {
+    if (!m_printWindow) m_printWindow = new PrintWindow(m_myView->view(), this);
+    return m_printWindow;
+}
+
 void MyDocumentWindow::connectExportCommands() {
+    connect(action(QStringLiteral("printView:")), &QAction::triggered, this, [this] { printWindow()->printView(); });
+    connect(action(QStringLiteral("printDocument:")), &QAction::triggered, this,
+            [this] { printWindow()->printDocument(); });
     connect(action(QStringLiteral("overView:")), &QAction::triggered, this, &MyDocumentWindow::overView);
     connect(action(QStringLiteral("schemeView:")), &QAction::triggered, this, &MyDocumentWindow::schemeView);
     connect(action(QStringLiteral("addConsensus:")), &QAction::triggered, this, [this] {

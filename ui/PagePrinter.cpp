@@ -1,0 +1,117 @@
+#include "ui/PagePrinter.h"
+
+#include "ui/AlignmentPainter.h"
+#include "views/MyView.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+
+PaperSettings paperSettings(const QPageLayout& layout) {
+    PaperSettings p;
+    p.paper = layout.fullRect(QPageLayout::Point).size();
+    const QMarginsF m = layout.margins(QPageLayout::Point);
+    p.left = m.left();
+    p.right = m.right();
+    p.top = m.top();
+    p.bottom = m.bottom();
+    return p;
+}
+
+namespace {
+
+// The painter in points, its origin at the printable area's top left.
+void toPoints(QPainter& painter, const QPagedPaintDevice& device) {
+    painter.resetTransform();
+    painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
+}
+
+void decorate(QPainter& painter, const QRectF& area, const PageDecoration& d, qsizetype page, qsizetype pages) {
+    if (!d.headerAndFooter) return;
+    QFont font = painter.font();
+    font.setPointSizeF(9);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double h = QFontMetricsF(font).height();
+    painter.drawText(QRectF(0, -h - 4, area.width(), h), Qt::AlignLeft, d.title);
+    painter.drawText(QRectF(0, -h - 4, area.width(), h), Qt::AlignRight,
+                     QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    painter.drawText(QRectF(0, area.height() + 4, area.width(), h), Qt::AlignHCenter,
+                     QStringLiteral("%1 / %2").arg(page).arg(pages));
+    painter.restore();
+}
+
+} // namespace
+
+bool printAlignmentPages(QPagedPaintDevice& device, const MyView& view, const std::vector<PageRectDic>& pages,
+                         double scale, const PageDecoration& decoration, const PrintProgress& progress) {
+    const QRectF area = device.pageLayout().paintRect(QPageLayout::Point);
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    QtTextMetrics metrics;
+    AlignmentRenderer renderer(view);
+    const double hm = double(view.gHMargin), vm = double(view.gVMargin);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (progress && !progress(qsizetype(i), qsizetype(pages.size()))) {
+            painter.end();
+            return false;
+        }
+        if (i > 0 && !device.newPage()) {
+            painter.end();
+            return false;
+        }
+        const PageRectDic& page = pages[i];
+        toPoints(painter, device);
+        decorate(painter, area, decoration, qsizetype(i) + 1, qsizetype(pages.size()));
+        // The slice stands in the middle of the page's height.
+        painter.translate(0, std::floor(std::max(0.0, (area.height() - page.height * scale) / 2)));
+        painter.scale(scale, scale);
+        painter.setClipRect(QRectF(0, 0, page.width, page.height));
+        // The page's part of the view: the picture's coordinates plus the margins.
+        const QRectF viewArea(page.x + hm, page.y + vm, page.width, page.height);
+        DrawList list;
+        renderer.renderBase(viewArea, list);
+        renderer.renderOverlays(viewArea, list);
+        AlignmentPainter ap(metrics, view.gFont);
+        ap.setVectorGlyphs(true);
+        ap.setFlip(viewArea.y() + viewArea.height(), viewArea.x(), 0);
+        ap.paint(painter, list);
+        painter.setClipping(false);
+    }
+    if (progress) progress(qsizetype(pages.size()), qsizetype(pages.size()));
+    return painter.end();
+}
+
+bool printPicture(QPagedPaintDevice& device, const DrawList& picture, QSizeF size, const Font& font,
+                  const PageDecoration& decoration) {
+    if (size.width() <= 0 || size.height() <= 0) return false;
+    const QRectF area = device.pageLayout().paintRect(QPageLayout::Point);
+    // Shrunk to the page width (never enlarged), cut by the page height.
+    const double k = std::min(1.0, area.width() / size.width());
+    const double sliceHeight = area.height() / k;
+    const qsizetype pages = std::max<qsizetype>(1, qsizetype(std::ceil(size.height() / sliceHeight - 1e-9)));
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    QtTextMetrics metrics;
+    for (qsizetype i = 0; i < pages; ++i) {
+        if (i > 0 && !device.newPage()) {
+            painter.end();
+            return false;
+        }
+        toPoints(painter, device);
+        decorate(painter, area, decoration, i + 1, pages);
+        painter.scale(k, k);
+        const double top = double(i) * sliceHeight; // from the picture's top
+        painter.setClipRect(QRectF(0, 0, size.width(), std::min(sliceHeight, size.height() - top)));
+        AlignmentPainter ap(metrics, font);
+        ap.setVectorGlyphs(true);
+        ap.setFlip(size.height(), 0, top);
+        ap.paint(painter, picture);
+        painter.setClipping(false);
+    }
+    return painter.end();
+}

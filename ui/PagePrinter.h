@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/QtTextMetrics.h"
+#include "views/AlignmentRenderer.h"
+#include "views/PrintView.h"
+
+#include <QPageLayout>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class MyView;
+class QPagedPaintDevice;
+
+// The paper of a page layout, in points, as the pagination takes it.
+PaperSettings paperSettings(const QPageLayout& layout);
+
+// What prints at the top and bottom of each page when the user default asks for it.
+struct PageDecoration {
+    bool headerAndFooter = false; // NSPrintHeaderAndFooter
+    QString title;
+};
+
+// Progress of a print: pages done and all pages; false cancels.
+using PrintProgress = std::function<bool(qsizetype done, qsizetype total)>;
+
+// Prints the alignment view's pages: each page rectangle of the picture (the view less its margins)
+// at the scale, centred vertically in the printable area, residues as text. Only the blocks on a page
+// are drawn for it. False when cancelled or when the device refused a page.
+bool printAlignmentPages(QPagedPaintDevice& device, const MyView& view, const std::vector<PageRectDic>& pages,
+                         double scale, const PageDecoration& decoration, const PrintProgress& progress = {});
+
+// Prints a companion view's picture shrunk to the page width and cut into pages by the page height.
+bool printPicture(QPagedPaintDevice& device, const DrawList& picture, QSizeF size, const Font& font,
+                  const PageDecoration& decoration);
