@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 #include "ui/AlignmentPainter.h"
+#include "ui/PagePrinter.h"
 #include "views/MyView.h"
 
 #include <QCoreApplication>
@@ -198,7 +199,16 @@ OverViewWindow::OverViewWindow(MyDocument* document, const MyView* myView, QWidg
     controls->addWidget(m_changeDirection);
     controls->addWidget(new QLabel(tr("Width"), this));
     controls->addWidget(m_widthSlider);
+    auto* print = new QPushButton(tr("Print..."), this);
+    print->setObjectName(QStringLiteral("printOverView"));
+    connect(print, &QPushButton::clicked, this, [this] {
+        QSizeF size;
+        const DrawList list = picture(&size);
+        printCompanionPicture(this, *m_document, list, size,
+                              m_document->factorDic().gAttributeDic.NSFont.value_or(Font{}));
+    });
     controls->addStretch(1);
+    controls->addWidget(print);
     controls->addWidget(close);
     layout->addLayout(controls);
     resize(760, 420);

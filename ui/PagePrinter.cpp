@@ -1,12 +1,17 @@
 #include "ui/PagePrinter.h"
 
 #include "ui/AlignmentPainter.h"
+
+#include "document/MyDocument.h"
+#include "platform/UserDefaults.h"
+#include "ui/PrintWindow.h"
 #include "views/MyView.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 
 #include <cmath>
 
@@ -114,4 +119,14 @@ bool printPicture(QPagedPaintDevice& device, const DrawList& picture, QSizeF siz
         painter.setClipping(false);
     }
     return painter.end();
+}
+
+bool printCompanionPicture(QWidget* parent, MyDocument& document, const DrawList& picture, QSizeF size,
+                           const Font& font) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!PrintWindow::runPrintPanel(printer, parent)) return false;
+    PageDecoration decoration;
+    decoration.headerAndFooter = document.defaults().boolForKey(QStringLiteral("NSPrintHeaderAndFooter"));
+    decoration.title = document.displayName();
+    return printPicture(printer, picture, size, font, decoration);
 }

@@ -34,3 +34,11 @@ bool printAlignmentPages(QPagedPaintDevice& device, const MyView& view, const st
 // Prints a companion view's picture shrunk to the page width and cut into pages by the page height.
 bool printPicture(QPagedPaintDevice& device, const DrawList& picture, QSizeF size, const Font& font,
                   const PageDecoration& decoration);
+
+class MyDocument;
+class QWidget;
+
+// printSchemeView:, printOverView: and the like: the print panel, then the picture shrunk to the page
+// width; the title and the NSPrintHeaderAndFooter default come from the document.
+bool printCompanionPicture(QWidget* parent, MyDocument& document, const DrawList& picture, QSizeF size,
+                           const Font& font);

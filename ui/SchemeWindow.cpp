@@ -2,6 +2,7 @@
 
 #include "document/MyDocument.h"
 #include "ui/AlignmentPainter.h"
+#include "ui/PagePrinter.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -52,8 +53,14 @@ SchemeWindow::SchemeWindow(MyDocument* document, const MyView* myView, QWidget* 
     auto* close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("endSchemeWindow"));
     connect(close, &QPushButton::clicked, this, [this] { done(0); });
+    auto* print = new QPushButton(tr("Print..."), this);
+    print->setObjectName(QStringLiteral("printSchemeView"));
+    connect(print, &QPushButton::clicked, this, [this] {
+        printCompanionPicture(this, *m_document, m_widget->picture(), m_widget->size(), m_widget->scheme().font());
+    });
     buttons->addWidget(m_hideChar);
     buttons->addStretch(1);
+    buttons->addWidget(print);
     buttons->addWidget(close);
     layout->addLayout(buttons);
     resize(840, 480);

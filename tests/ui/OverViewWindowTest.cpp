@@ -5,10 +5,12 @@
 #include "support/TestSupport.h"
 #include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
+#include "ui/PrintWindow.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMimeData>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -112,4 +114,23 @@ TEST_F(OverViewSheet, DirectionButtonFollowsTheSelection) {
     ASSERT_TRUE(button->isEnabled());
     button->click();
     EXPECT_EQ(window->document()->factorDic().gSequenceArray[1]->gSequenceDic().direction, 0);
+}
+
+TEST_F(OverViewSheet, PrintsShrunkToThePageWidth) {
+    if (alxtest::findProgram(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    const QString pdf = dir.filePath(QStringLiteral("overview.pdf"));
+    PrintWindow::setPrintPanelHook([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    QPushButton* print = sheet->findChild<QPushButton*>(QStringLiteral("printOverView"));
+    ASSERT_TRUE(print);
+    print->click();
+    PrintWindow::setPrintPanelHook({});
+    bool ok = false;
+    const QByteArray text = alxtest::runProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, {}, &ok);
+    ASSERT_TRUE(ok);
+    for (const char* name : {"s0", "s1", "s2", "s3", "Scale(1bp/10bp)"})
+        EXPECT_TRUE(text.contains(name)) << name;
 }

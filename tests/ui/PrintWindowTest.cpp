@@ -85,6 +85,8 @@ TEST_F(PrintSheet, PreviewScaleFieldAndPrintedPages) {
     EXPECT_EQ(sheet->scaleField()->text(), QStringLiteral("150"));
     const size_t pages = sheet->printViewState().gRectArray().size();
     EXPECT_GT(pages, 2u);
+    if (qEnvironmentVariableIsSet("ALX_SHOT_DIR"))
+        sheet->grab().save(qEnvironmentVariable("ALX_SHOT_DIR") + QStringLiteral("/preview.png"));
 
     if (alxtest::findProgram(QStringLiteral("pdfinfo")).isEmpty()) GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
     // Print without the sheet: the current layout, paginated again at the kept scale.
