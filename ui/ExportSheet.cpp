@@ -78,7 +78,7 @@ bool saveOtherFormat(QWidget* window, MyDocument& document, int tag) {
         AlertRequest r;
         r.parent = window;
         r.message = Messages::text(QStringLiteral("noShiftJIS")).arg(*text);
-        r.buttons = {tr("Write UTF-8"), tr("Cancel")};
+        r.buttons = QStringList{tr("Write UTF-8"), tr("Cancel")};
         if (runAlert(r) != 0) return false;
         encoding = TextEncoding::UTF8;
     }
@@ -87,8 +87,9 @@ bool saveOtherFormat(QWidget* window, MyDocument& document, int tag) {
         AlertRequest r;
         r.parent = window;
         r.message = Messages::text(QStringLiteral("FASTA has space"));
-        r.buttons = {Messages::text(QStringLiteral("goFASTA")), Messages::text(QStringLiteral("chage space")),
-                     Messages::text(QStringLiteral("cancelFASTA"))};
+        r.buttons =
+            QStringList{Messages::text(QStringLiteral("goFASTA")), Messages::text(QStringLiteral("chage space")),
+                        Messages::text(QStringLiteral("cancelFASTA"))};
         switch (runAlert(r)) {
         case 0:
             return SpaceAnswer::goFASTA;

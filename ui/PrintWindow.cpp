@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 PrintWindow::PrintPanel& panelHook() {
     static PrintWindow::PrintPanel hook;

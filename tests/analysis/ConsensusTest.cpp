@@ -74,7 +74,7 @@ TEST(Consensus, CodeOnlyTermNarrowsWhatAnAmbiguityCodeVotesFor) {
 // A plain reference: every column tallied in a map.
 QByteArray plainConsensus(const std::vector<QByteArray>& rows, bool nucleotide) {
     QByteArray out;
-    for (qsizetype c = 0; c < rows[0].size(); ++c) {
+    for (int c = 0; c < int(rows[0].size()); ++c) {
         std::map<char, int> votes;
         int voters = 0;
         for (const QByteArray& r : rows) {
