@@ -6,11 +6,11 @@
 //                                             and aligned, written as .alrx or .fas
 //   alx_bench info IN.alrx                    rows and residues of a native document
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
-#include "analysis/TermSearch.h"
-#include "document/MyDocument.h"
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
+#include "document/MyDocument.h"
 #include "formats/TextReader.h"
+#include "analysis/TermSearch.h"
 
 #include "document/DeleteSequence.h"
 #include "document/ReadAlignmentJob.h"
