@@ -39,6 +39,11 @@ const QHash<QString, QString>& texts() {
          QStringLiteral("Now, caps lock has been using for 'Right-locked edit' function. If you do not want to use this "
                         "function, you should change the 'Preferences' in the 'Alignarix' menu.")},
         {QStringLiteral("Never delete last charactor."), QStringLiteral("Never delete last charactor.")},
+        {QStringLiteral("RevComChange"), QStringLiteral("A part of data will be changed.")},
+        {QStringLiteral("WaveDataChange"), QStringLiteral("Wave data will be changed.")},
+        {QStringLiteral("deleteTrimedSequence"),
+         QStringLiteral("%@ will be deleted all sequence by trimming. Do you delete this sequence ?")},
+        {QStringLiteral("FASTA has >"), QStringLiteral("The residues of \"%@\" hold \">\", which starts a new sequence in FASTA text.")},
         {QStringLiteral("developerMode"),
          QStringLiteral("This is developer mode. This function is now building. Please escape from this function.")},
     };
