@@ -47,11 +47,46 @@ void windowKeys(const QByteArray& s, qint64 w, std::vector<std::uint64_t>& out) 
     }
 }
 
-inline std::size_t slotOf(std::uint64_t key, std::size_t mask) {
-    return std::size_t((key * 0xD6E8FEB86659FD93ull) >> 20) & mask;
+} // namespace
+
+void ReadAligner::KeyIndex::reset(std::size_t expected) {
+    std::size_t slots = 16;
+    while (slots < 2 * expected)
+        slots *= 2;
+    m_keys.assign(slots, 0);
+    m_head.assign(slots, -1);
+    m_tail.assign(slots, -1);
+    m_position.clear();
+    m_next.clear();
 }
 
-} // namespace
+std::size_t ReadAligner::KeyIndex::slot(std::uint64_t key) const {
+    const std::size_t mask = m_keys.size() - 1;
+    std::size_t x = std::size_t((key * 0xD6E8FEB86659FD93ull) >> 20) & mask;
+    while (m_keys[x] && m_keys[x] != key)
+        x = (x + 1) & mask;
+    return x;
+}
+
+void ReadAligner::KeyIndex::add(std::uint64_t key, qint64 position) {
+    const std::size_t x = slot(key);
+    const qint32 entry = qint32(m_position.size());
+    m_position.push_back(position);
+    m_next.push_back(-1);
+    if (!m_keys[x]) {
+        m_keys[x] = key;
+        m_head[x] = entry;
+    } else {
+        m_next[size_t(m_tail[x])] = entry;
+    }
+    m_tail[x] = entry;
+}
+
+qint32 ReadAligner::KeyIndex::first(std::uint64_t key) const {
+    if (m_keys.empty()) return -1;
+    const std::size_t x = slot(key);
+    return m_keys[x] ? m_head[x] : -1;
+}
 
 ReadAligner::ReadAligner(const Settings& settings, const Hooks& hooks)
     : m_settings(settings), m_hooks(hooks), m_giGap(ReadTrimming::giGapOf(settings.W)) {}
@@ -108,23 +143,22 @@ bool ReadAligner::longRange(const QByteArray& s, qint64 i, qint64 j, qint64* i0,
     if (W <= 0 || i + W > s.size() || j + W > P.size()) return false;
     const qint64 cls = j % 10;
     if (m_gridVersion != m_profileVersion || m_gridClass != cls) {
-        m_gridIndex.clear();
+        m_gridIndex.reset(size_t(P.size() / 10 + 1));
         for (qint64 x = cls; x + W <= P.size(); x += 10)
-            if (const std::uint64_t key = keyOf(P.constData() + x, W)) m_gridIndex.emplace_back(key, x);
-        std::sort(m_gridIndex.begin(), m_gridIndex.end());
+            if (const std::uint64_t key = keyOf(P.constData() + x, W)) m_gridIndex.add(key, x);
         m_gridVersion = m_profileVersion;
         m_gridClass = cls;
     }
-    if (m_gridIndex.empty()) return false;
     std::vector<std::uint64_t> keys;
     windowKeys(s.mid(qsizetype(i)), W, keys);
     for (size_t t = 0; t < keys.size(); ++t) {
         if (!keys[t]) continue;
-        auto it = std::lower_bound(m_gridIndex.begin(), m_gridIndex.end(), std::make_pair(keys[t], j));
-        for (; it != m_gridIndex.end() && it->first == keys[t]; ++it) {
-            if (_getValueOf(s.constData() + i + qint64(t), P.constData() + it->second, W)) {
+        for (qint32 e = m_gridIndex.first(keys[t]); e >= 0; e = m_gridIndex.next(e)) {
+            const qint64 x = m_gridIndex.position(e);
+            if (x < j) continue;
+            if (_getValueOf(s.constData() + i + qint64(t), P.constData() + x, W)) {
                 *i0 = i + qint64(t);
-                *q = it->second;
+                *q = x;
                 return true;
             }
         }
@@ -275,46 +309,28 @@ void ReadAligner::buildProbeIndex(qint64 w) {
     if (m_indexVersion == m_profileVersion && m_indexW == w) return;
     m_indexVersion = m_profileVersion;
     m_indexW = w;
-    m_probeIndex.clear();
     const QByteArray& P = alignedSeq;
+    m_probeIndex.reset(size_t(3 * w + 1 + P.size() / (w + 1)));
     auto add = [&](qint64 p) {
-        if (const std::uint64_t key = keyOf(P.constData() + p, w)) m_probeIndex.emplace_back(key, p);
+        if (const std::uint64_t key = keyOf(P.constData() + p, w)) m_probeIndex.add(key, p);
     };
     // Profile offsets 0, 1, ... 3w, then every (w + 1)-th: 4w + 1, 5w + 2, ...
     for (qint64 p = 0; p <= 3 * w && p + w <= P.size(); ++p)
         add(p);
     for (qint64 p = 4 * w + 1; p + w <= P.size(); p += w + 1)
         add(p);
-    std::sort(m_probeIndex.begin(), m_probeIndex.end());
-    std::size_t slots = 16;
-    while (slots < 2 * m_probeIndex.size())
-        slots *= 2;
-    m_probeKeys.assign(slots, 0);
-    for (const auto& e : m_probeIndex) {
-        std::size_t x = slotOf(e.first, slots - 1);
-        while (m_probeKeys[x] && m_probeKeys[x] != e.first)
-            x = (x + 1) & (slots - 1);
-        m_probeKeys[x] = e.first;
-    }
 }
 
 qint64 ReadAligner::firstSampled(std::uint64_t key, const char* probe, qint64 w) const {
-    auto it = std::lower_bound(m_probeIndex.begin(), m_probeIndex.end(), std::make_pair(key, qint64(-1)));
-    for (; it != m_probeIndex.end() && it->first == key; ++it)
-        if (_getValueOf(probe, alignedSeq.constData() + it->second, w)) return it->second;
+    for (qint32 e = m_probeIndex.first(key); e >= 0; e = m_probeIndex.next(e))
+        if (_getValueOf(probe, alignedSeq.constData() + m_probeIndex.position(e), w)) return m_probeIndex.position(e);
     return -1;
 }
 
 bool ReadAligner::mayMatch(const ReadKeys& keys, qint64 o) const {
-    const std::size_t mask = m_probeKeys.size() - 1;
-    auto has = [&](std::uint64_t key) {
-        if (!key) return false;
-        for (std::size_t x = slotOf(key, mask); m_probeKeys[x]; x = (x + 1) & mask)
-            if (m_probeKeys[x] == key) return true;
-        return false;
-    };
     for (size_t t = size_t(o); t < keys.f.size(); ++t)
-        if (has(keys.f[t]) || has(keys.r[t])) return true;
+        if ((keys.f[t] && m_probeIndex.contains(keys.f[t])) || (keys.r[t] && m_probeIndex.contains(keys.r[t])))
+            return true;
     return false;
 }
 

@@ -83,14 +83,32 @@ private:
     Hooks m_hooks;
     qint32 m_giGap;
     quint64 m_profileVersion = 0;
-    // Sampled profile positions by key, sorted; valid for (m_indexVersion, m_indexW).
-    std::vector<std::pair<std::uint64_t, qint64>> m_probeIndex;
-    std::vector<std::uint64_t> m_probeKeys; // open-addressed set of the same keys
+    // Profile positions by the key of the window there, each key's positions in ascending order.
+    class KeyIndex {
+    public:
+        void reset(std::size_t expected);
+        void add(std::uint64_t key, qint64 position);
+        // The first position of the key (-1 when none); next() walks on.
+        qint32 first(std::uint64_t key) const;
+        qint32 next(qint32 entry) const { return m_next[size_t(entry)]; }
+        qint64 position(qint32 entry) const { return m_position[size_t(entry)]; }
+        bool contains(std::uint64_t key) const { return first(key) >= 0; }
+
+    private:
+        std::size_t slot(std::uint64_t key) const;
+        std::vector<std::uint64_t> m_keys;
+        std::vector<qint32> m_head, m_tail;
+        std::vector<qint64> m_position;
+        std::vector<qint32> m_next;
+    };
+
+    // Sampled profile positions, valid for (m_indexVersion, m_indexW).
+    KeyIndex m_probeIndex;
     quint64 m_indexVersion = ~0ull;
     qint64 m_indexW = -1;
     std::unordered_map<const Sequence*, ReadKeys> m_readKeys;
     // The long-range key table of one residue class mod 10.
-    std::vector<std::pair<std::uint64_t, qint64>> m_gridIndex;
+    KeyIndex m_gridIndex;
     quint64 m_gridVersion = ~0ull;
     qint64 m_gridClass = -1;
 };
