@@ -88,7 +88,8 @@ void TrimAlignmentSheet::showWindowLength() {
 void TrimAlignmentSheet::upDateAlignment() {
     const bool on = m_trimButton->isChecked();
     m_trimOnly->setEnabled(on && !m_busy);
-    m_trimAndAlignment->setText(on ? QStringLiteral("Trim & Alignment") : QStringLiteral("Alignment"));
+    // "&&": the title shows "&", not a mnemonic.
+    m_trimAndAlignment->setText(on ? QStringLiteral("Trim && Alignment") : QStringLiteral("Alignment"));
 }
 
 void TrimAlignmentSheet::setButtonsEnabled(bool enabled) {
