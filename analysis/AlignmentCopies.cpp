@@ -51,12 +51,12 @@ void interpolateGapRuns(Sequence& row) {
     gapless.replace('-', QByteArray());
     row.setgSequence(gapless);
     for (qsizetype i = 0; i < aligned.size();) {
-        if (aligned[i] != '-') {
+        if (aligned.at(i) != '-') {
             ++i;
             continue;
         }
         qsizetype j = i;
-        while (j < aligned.size() && aligned[j] == '-')
+        while (j < aligned.size() && aligned.at(j) == '-')
             ++j;
         row.insertString(QByteArray(j - i, '-'), i);
         i = j;
@@ -81,7 +81,7 @@ GapIndex::GapIndex(const Sequence& row) : m_front(row.gFrontSpace()) {
     const QByteArray& s = row.gSequence();
     m_residueAt.reserve(size_t(s.size()));
     for (qsizetype i = 0; i < s.size(); ++i)
-        if (s[i] != '-') m_residueAt.push_back(qint32(i));
+        if (s.at(i) != '-') m_residueAt.push_back(qint32(i));
     m_gaps = s.size() - qint64(m_residueAt.size());
 }
 
@@ -101,8 +101,8 @@ SequencePtr gaplessCopy(const Sequence& row) {
     const bool trace = row.hasTrace();
     const auto& P = row.Position();
     for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == '-') continue;
-        residues.append(s[i]);
+        if (s.at(i) == '-') continue;
+        residues.append(s.at(i));
         if (trace && size_t(i) < P.size()) peaks.push_back(P[size_t(i)]);
     }
     copy->setgSequence(residues);

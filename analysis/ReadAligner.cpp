@@ -112,7 +112,7 @@ bool ReadAligner::_compareRangeOfShort(const QByteArray& s, qint64 i, const QByt
     qint64 count = 0;
     if (i + W - 1 < s.size() && j + W - 1 < P.size())
         for (qint64 t = 1; t < W; ++t)
-            count += compatible(s[i + t], P[j + t]);
+            count += compatible(s.at(i + t), P.at(j + t));
     return count + 2 >= W;
 }
 
@@ -130,9 +130,9 @@ void ReadAligner::mismatch(char read, qint64 j) {
     if (m_settings.useReference) return;
     const unsigned r = baseSet(read);
     if (r == 0) return;
-    const char u = NucleotideCode::NumtoDNA(r | baseSet(alignedSeq[j]));
-    if (u != alignedSeq[j]) {
-        alignedSeq[j] = u;
+    const char u = NucleotideCode::NumtoDNA(r | baseSet(alignedSeq.at(j)));
+    if (u != alignedSeq.at(j)) {
+        alignedSeq.data()[j] = u;
         profileChanged();
     }
 }
@@ -171,9 +171,9 @@ bool ReadAligner::_insertHiFn(const SequencePtr& r, qint64& i, qint64& j) {
     QByteArray& P = alignedSeq;
     for (qint64 k = 1; k <= m_giGap; ++k) {
         qint64 m1 = 0, m2 = 0;
-        while (i + k + m1 < s.size() && j + m1 < P.size() && compatible(s[i + k + m1], P[j + m1]))
+        while (i + k + m1 < s.size() && j + m1 < P.size() && compatible(s.at(i + k + m1), P.at(j + m1)))
             ++m1;
-        while (i + m2 < s.size() && j + k + m2 < P.size() && compatible(s[i + m2], P[j + k + m2]))
+        while (i + m2 < s.size() && j + k + m2 < P.size() && compatible(s.at(i + m2), P.at(j + k + m2)))
             ++m2;
         if (m1 >= k && m1 >= m2) {
             P.insert(qsizetype(j), s.mid(qsizetype(i), qsizetype(k)));
@@ -209,9 +209,9 @@ bool ReadAligner::_insertHiFnRev(const SequencePtr& r, qint64& i, qint64& j) {
     QByteArray& P = alignedSeq;
     for (qint64 k = 1; k <= m_giGap; ++k) {
         qint64 m1 = 0, m2 = 0;
-        while (i - k - m1 >= 0 && j - m1 >= 0 && compatible(s[i - k - m1], P[j - m1]))
+        while (i - k - m1 >= 0 && j - m1 >= 0 && compatible(s.at(i - k - m1), P.at(j - m1)))
             ++m1;
-        while (i - m2 >= 0 && j - k - m2 >= 0 && compatible(s[i - m2], P[j - k - m2]))
+        while (i - m2 >= 0 && j - k - m2 >= 0 && compatible(s.at(i - m2), P.at(j - k - m2)))
             ++m2;
         if (m1 >= k && m2 <= m1) {
             P.insert(qsizetype(j + 1), s.mid(qsizetype(i - k + 1), qsizetype(k)));
@@ -247,7 +247,7 @@ void ReadAligner::_mixSeq(const SequencePtr& r, qint64 o, qint64 p, qint64 w) {
             profileChanged();
             break;
         }
-        if (compatible(s[i], P[j])) {
+        if (compatible(s.at(i), P.at(j))) {
             ++i;
             ++j;
         } else if (_compareRangeOfShort(s, i, P, j)) {
@@ -256,7 +256,7 @@ void ReadAligner::_mixSeq(const SequencePtr& r, qint64 o, qint64 p, qint64 w) {
         } else if (_insertHiFn(r, i, j)) {
             if (++insertions > m_giGap) break;
         } else {
-            mismatch(s[i], j);
+            mismatch(s.at(i), j);
             ++i;
             ++j;
         }
@@ -281,13 +281,13 @@ void ReadAligner::_mixSeq(const SequencePtr& r, qint64 o, qint64 p, qint64 w) {
         if (!running()) return;
         if (i < 0) return startAt(j - i);
         if (j < 0) return startAt(-(i + 1));
-        if (compatible(s[i], P[j])) {
+        if (compatible(s.at(i), P.at(j))) {
             --i;
             --j;
         } else if (_insertHiFnRev(r, i, j)) {
             if (++insertions > m_giGap) return startAt(j - i);
         } else {
-            mismatch(s[i], j);
+            mismatch(s.at(i), j);
             --i;
             --j;
         }

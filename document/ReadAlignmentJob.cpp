@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 
-#include <system_error>
 #include <unordered_map>
 
 namespace {
@@ -135,60 +134,40 @@ bool applyAlignment(FactorDic& live, BioFunctions::Document& document, const Ali
 
 } // namespace ReadAlignmentEngine
 
-ReadAlignmentJob::~ReadAlignmentJob() {
-    cancel();
-    wait();
-}
-
 bool ReadAlignmentJob::start(std::shared_ptr<AlignmentRequest> request, bool deleteTrimmed, Progress progress,
                              Status status, std::function<void(SequencePtr)> checkFASTASequence, Finished finished) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_running.load() || !request) return false;
-    if (m_thread.joinable()) m_thread.join();
-    m_gbContinue.store(true);
-    m_running.store(true);
-    try {
-        m_thread = std::thread([this, request = std::move(request), deleteTrimmed, progress = std::move(progress),
-                                status = std::move(status), check = std::move(checkFASTASequence),
-                                finished = std::move(finished)] {
-            QElapsedTimer clock;
-            clock.start();
-            qint64 lastProgress = -1000, lastStatus = -1000;
-            QString pending;
-            ReadAlignment::Hooks hooks;
-            hooks.gbContinue = &m_gbContinue;
-            hooks.setMyProgressBar = [&](double f) {
-                const qint64 now = clock.elapsed();
-                if (progress && (f == 0 || now - lastProgress >= 50)) {
-                    lastProgress = now;
-                    progress(f);
-                }
-            };
-            hooks.alignmentText = [&](const QString& text) {
-                pending = text;
-                const qint64 now = clock.elapsed();
-                if (status && now - lastStatus >= 50) {
-                    lastStatus = now;
-                    status(pending);
-                    pending.clear();
-                }
-            };
-            if (check) hooks.checkFASTASequence = [&](const SequencePtr& s) { check(s); };
-            AlignmentOutcome outcome = ReadAlignmentEngine::runAlignment(*request, deleteTrimmed, hooks);
-            if (status && !pending.isNull()) status(pending);
-            m_gbContinue.store(false);
-            m_running.store(false);
-            if (finished) finished(std::move(outcome));
-        });
-    } catch (const std::system_error&) {
-        m_gbContinue.store(false);
-        m_running.store(false);
-        return false;
-    }
-    return true;
-}
-
-void ReadAlignmentJob::wait() {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_thread.joinable()) m_thread.join();
+    if (!request) return false;
+    auto outcome = std::make_shared<AlignmentOutcome>();
+    auto body = [request = std::move(request), deleteTrimmed, progress = std::move(progress),
+                 status = std::move(status), check = std::move(checkFASTASequence),
+                 outcome](const std::atomic<bool>& gbContinue) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastProgress = -1000, lastStatus = -1000;
+        QString pending;
+        ReadAlignment::Hooks hooks;
+        hooks.gbContinue = &gbContinue;
+        hooks.setMyProgressBar = [&](double f) {
+            const qint64 now = clock.elapsed();
+            if (progress && (f == 0 || now - lastProgress >= 50)) {
+                lastProgress = now;
+                progress(f);
+            }
+        };
+        hooks.alignmentText = [&](const QString& text) {
+            pending = text;
+            const qint64 now = clock.elapsed();
+            if (status && now - lastStatus >= 50) {
+                lastStatus = now;
+                status(pending);
+                pending.clear();
+            }
+        };
+        if (check) hooks.checkFASTASequence = [&](const SequencePtr& s) { check(s); };
+        *outcome = ReadAlignmentEngine::runAlignment(*request, deleteTrimmed, hooks);
+        if (status && !pending.isNull()) status(pending);
+    };
+    return m_worker.start(std::move(body), [outcome, finished = std::move(finished)] {
+        if (finished) finished(std::move(*outcome));
+    });
 }

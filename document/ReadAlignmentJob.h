@@ -2,14 +2,13 @@
 
 #include "analysis/BioFunctions.h"
 #include "analysis/ReadAlignment.h"
+#include "document/WorkerThread.h"
 
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 // A press of the Trim & Alignment sheet: a working copy of the shown rows and their records, taken on
 // the main thread; the trim runs on it there, the alignment on a worker, and only a finished run
@@ -62,22 +61,16 @@ public:
     using Status = std::function<void(QString)>;
     using Finished = std::function<void(AlignmentOutcome)>;
 
-    ReadAlignmentJob() = default;
-    ~ReadAlignmentJob(); // cancels and joins
-    ReadAlignmentJob(const ReadAlignmentJob&) = delete;
-    ReadAlignmentJob& operator=(const ReadAlignmentJob&) = delete;
+    ReadAlignmentJob() = default; // the destructor cancels and joins
 
     // Starts the run; the request's copy belongs to the worker until Finished. False when one runs.
     bool start(std::shared_ptr<AlignmentRequest> request, bool deleteTrimmed, Progress progress, Status status,
                std::function<void(SequencePtr)> checkFASTASequence, Finished finished);
-    void cancel() { m_gbContinue.store(false); }
-    bool gbContinue() const { return m_gbContinue.load(); }
-    bool isRunning() const { return m_running.load(); }
-    void wait();
+    void cancel() { m_worker.cancel(); }
+    bool gbContinue() const { return m_worker.gbContinue(); }
+    bool isRunning() const { return m_worker.isRunning(); }
+    void wait() { m_worker.wait(); }
 
 private:
-    std::atomic<bool> m_gbContinue{false};
-    std::atomic<bool> m_running{false};
-    std::mutex m_mutex;
-    std::thread m_thread;
+    WorkerThread m_worker;
 };

@@ -122,7 +122,7 @@ bool TrimAlignmentSheet::deleteAllTrimedSequence(const SequencePtr& liveRow) {
     r.parent = this;
     r.message =
         Messages::text(QStringLiteral("deleteTrimedSequence")).replace(QStringLiteral("%@"), liveRow->gSequenceName());
-    r.buttons = {QStringLiteral("Delete sequence"), QStringLiteral("Stop trimming")};
+    r.buttons = QStringList{QStringLiteral("Delete sequence"), QStringLiteral("Stop trimming")};
     if (runAlert(r) == 0) {
         // This row only, in the press's undo step.
         MyDocument* doc = m_window->document();
@@ -251,7 +251,7 @@ void revAndComp(MyDocumentWindow* window) {
         AlertRequest r;
         r.parent = window;
         r.message = Messages::text(key);
-        r.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+        r.buttons = QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")};
         return runAlert(r) == 0;
     };
     const SelectionDicArray selections = doc->factorDic().gSelectedDicArray;

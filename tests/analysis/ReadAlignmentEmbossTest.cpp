@@ -53,7 +53,7 @@ std::map<QByteArray, Hit> waterHits(const QString& ref, const QString& reads) {
 
 qint64 columnOf(const Sequence& s, qint64 k) { // residue k counted from 1, gaps not counted
     for (qint64 i = 0, n = 0; i < s.gSequence().size(); ++i)
-        if (s.gSequence()[i] != '-' && ++n == k) return s.gFrontSpace() + 1 + i;
+        if (s.gSequence().at(i) != '-' && ++n == k) return s.gFrontSpace() + 1 + i;
     return -1;
 }
 

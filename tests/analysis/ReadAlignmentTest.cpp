@@ -45,7 +45,7 @@ const Sequence& rowNamed(const FactorDic& d, const char* name) {
 // The column (1-based) of residue k (0-based, gaps not counted) of a row.
 qint64 columnOf(const Sequence& s, qint64 k) {
     for (qint64 i = 0, n = 0; i < s.gSequence().size(); ++i)
-        if (s.gSequence()[i] != '-' && n++ == k) return s.gFrontSpace() + 1 + i;
+        if (s.gSequence().at(i) != '-' && n++ == k) return s.gFrontSpace() + 1 + i;
     return -1;
 }
 

@@ -321,10 +321,10 @@ TEST(ReverseComplement, RealTracesFlipAsTraceDumpPredicts) {
         EXPECT_EQ(s.gSequenceDic().direction, -1);
         qint64 bases = 0, peaks = 0, samples = 0;
         for (qint64 k = 0; k < L; ++k) {
-            const char call = d.bases[size_t(L - 1 - k)], read = calls[L - 1 - k];
+            const char call = d.bases.at(L - 1 - k), read = calls.at(L - 1 - k);
             // The readers take a "-" call as N or keep it; either flips to itself or to N.
             bases += !(read == call || (call == '-' && read == 'N'));
-            bases += s.gSequence()[k] != NucleotideCode::complementChar(char16_t(uchar(read)));
+            bases += s.gSequence().at(k) != NucleotideCode::complementChar(char16_t(uchar(read)));
             peaks += qint64(s.Position()[size_t(k)]) != n - 1 - d.peaks[size_t(L - 1 - k)];
         }
         for (qint64 x = 0; x < n; ++x) {

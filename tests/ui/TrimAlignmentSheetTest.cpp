@@ -141,14 +141,14 @@ TEST_F(TrimAlignment, PromptDeletesOnlyThatRow) {
     d.gSequenceArray[0]->setNameSelected(true); // an upper row whose name is selected stays
     const SequencePtr ref = d.gSequenceArray[0], r = d.gSequenceArray[2];
     const qsizetype undo = w->document()->undoCount();
-    press = {QStringLiteral("Delete sequence")};
+    press = QStringList{QStringLiteral("Delete sequence")};
     sheet->trimAndAlignment()->click();
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_FALSE(sheet->isAligning());
     EXPECT_EQ(d.gSequenceArray, (SequenceArray{ref, r}));
     EXPECT_EQ(w->document()->undoCount(), undo + 1);
     // "Stop trimming" changes nothing and takes no step.
-    press = {QStringLiteral("Stop trimming")};
+    press = QStringList{QStringLiteral("Stop trimming")};
     d.gSequenceArray[1]->setgSequence("NNNNNNNNNNNN");
     const QByteArray before = archived(w);
     sheet->trimAndAlignment()->click();
@@ -229,7 +229,7 @@ TEST_F(TrimAlignment, ReverseComplementCommand) {
     w->validateMenuItems();
     ASSERT_TRUE(w->action(QStringLiteral("revAndComp:"))->isEnabled());
     const qsizetype undo = w->document()->undoCount();
-    press = {QStringLiteral("OK")};
+    press = QStringList{QStringLiteral("OK")};
     alerts.clear();
     w->action(QStringLiteral("revAndComp:"))->trigger();
     EXPECT_EQ(alerts, (QStringList{QStringLiteral("A part of data will be changed.")}));
@@ -237,7 +237,7 @@ TEST_F(TrimAlignment, ReverseComplementCommand) {
     EXPECT_EQ(d.gSequenceArray[1]->gSequence(), QByteArray("AACGACGTAC"));
     EXPECT_EQ(w->document()->undoCount(), undo + 1);
     // Cancel at the question of the first part: nothing more changes, no step.
-    press = {QStringLiteral("Cancel")};
+    press = QStringList{QStringLiteral("Cancel")};
     d.gSelectedDicArray = {alxtest::record<SelectionDic>(d.gSequenceArray[1], 2, 4)};
     w->action(QStringLiteral("revAndComp:"))->trigger();
     EXPECT_EQ(d.gSequenceArray[1]->gSequence(), QByteArray("AACGACGTAC"));
