@@ -49,5 +49,5 @@ for set in A B; do
     echo "== $set: $(grep -c '>' "$work/$set.fa") reads of 800 bases against 10 kb"
     /usr/bin/time -f "alx_bench align: %e s, %M KiB" "$build/bench/alx_bench" align "$work/ref.fa" "$work/$set.fa" "$work/$set.alrx"
     /usr/bin/time -f "supermatcher (both strands): %e s, %M KiB" supermatcher -asequence "$work/${set}both.fa" \
-        -bsequence "$work/ref.fa" -wordlen 10 -gapopen 10 -gapextend 0.5 -outfile "$work/$set.sm" -auto 2>&1 | grep -v Warning || true
+        -bsequence "$work/ref.fa" -wordlen 10 -gapopen 10 -gapextend 0.5 -outfile "$work/$set.sm" -errorfile "$work/$set.err" -auto 2>&1 | grep -v Warning || true
 done
