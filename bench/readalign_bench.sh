@@ -4,7 +4,7 @@
 # A: a random 10 kb reference and 500 reads of 800 bases, each with two substitutions, one insertion and
 # one deletion (msbar), every second one reverse-complemented; B: A and 100 random reads of 800 bases.
 set -e
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 - "$work" <<'PY'
@@ -43,11 +43,12 @@ mixed = reads[:]
 for k, r in enumerate(rnd): mixed.insert((k * 7) % len(mixed), r)
 open(d + '/B.fa', 'w').write(both(mixed))
 PY
+cd "$work" # supermatcher leaves supermatcher.error in the working folder
 for set in A B; do
     revseq -sequence "$work/$set.fa" -outseq "$work/${set}rc.fa" -auto
     cat "$work/$set.fa" "$work/${set}rc.fa" > "$work/${set}both.fa"
     echo "== $set: $(grep -c '>' "$work/$set.fa") reads of 800 bases against 10 kb"
     /usr/bin/time -f "alx_bench align: %e s, %M KiB" "$build/bench/alx_bench" align "$work/ref.fa" "$work/$set.fa" "$work/$set.alrx"
     /usr/bin/time -f "supermatcher (both strands): %e s, %M KiB" supermatcher -asequence "$work/${set}both.fa" \
-        -bsequence "$work/ref.fa" -wordlen 10 -gapopen 10 -gapextend 0.5 -outfile "$work/$set.sm" -errorfile "$work/$set.err" -auto 2>&1 | grep -v Warning || true
+        -bsequence "$work/ref.fa" -wordlen 10 -gapopen 10 -gapextend 0.5 -outfile "$work/$set.sm" -auto 2>&1 | grep -v Warning || true
 done
