@@ -9,6 +9,7 @@
 #include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
+#include "ui/WindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,30 +34,10 @@ QByteArray randomBases(std::mt19937& rng, int n) {
     return s;
 }
 
-class TrimAlignment : public ::testing::Test {
+class TrimAlignment : public alxtest::WindowFixture {
 protected:
-    void SetUp() override {
-        MyDocument::initialize(*defaults);
-        setAlertHook([this](const AlertRequest& r) {
-            alerts << r.message;
-            details << r.detail;
-            for (int i = 0; i < r.buttons.size(); ++i)
-                if (press.contains(r.buttons[i])) return i;
-            return 0;
-        });
-        controller = std::make_unique<DocumentController>(*defaults);
-    }
-    void TearDown() override {
-        controller.reset();
-        setAlertHook({});
-    }
     MyDocumentWindow* open(const QByteArray& fasta) {
-        const QString p = dir.filePath(QStringLiteral("f%1.fas").arg(++files));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(fasta);
-        f.close();
-        MyDocumentWindow* w = controller->openDocument(p);
+        MyDocumentWindow* w = openFasta(fasta);
         if (w) {
             w->action(QStringLiteral("alignment:"))->trigger();
             sheet = w->trimAlignmentSheet();
@@ -70,11 +51,6 @@ protected:
     }
     static QByteArray archived(const MyDocumentWindow* w) { return archiveFactorDic(w->document()->factorDic()); }
 
-    alxtest::PrivateDefaults defaults;
-    std::unique_ptr<DocumentController> controller;
-    QTemporaryDir dir;
-    int files = 0;
-    QStringList alerts, details, press;
     TrimAlignmentSheet* sheet = nullptr;
 };
 
