@@ -143,7 +143,7 @@ int align(int argc, char** argv) {
     while (trim) {
         SequenceArray prompted;
         ReadAlignmentEngine::trimCopy(*request, [&](const SequencePtr& live) {
-            prompted.push_back(live);
+            if (prompted.empty() || prompted.back() != live) prompted.push_back(live); // once for both ends
             return true;
         });
         if (prompted.empty()) break;
@@ -165,8 +165,8 @@ int align(int argc, char** argv) {
     const qint64 writeMs = timer.elapsed();
 
     const qsizetype rows = qsizetype(dic.gSequenceArray.size());
-    std::printf("%lld reads placed, %lld unplaced\n", qint64(rows - 1 - outcome.unplaced.size()),
-                qint64(outcome.unplaced.size()));
+    std::printf("%lld reads placed, %lld unplaced\n",
+                qint64(std::max<qsizetype>(rows - 1 - outcome.unplaced.size(), 0)), qint64(outcome.unplaced.size()));
     if (!outcome.unplaced.isEmpty())
         std::printf("unplaced: %s\n", qPrintable(outcome.unplaced.join(QStringLiteral(", "))));
     if (!dropped.isEmpty())
