@@ -1,6 +1,9 @@
 // Command-line timings of whole document conversions.
 //   alx_bench generate ROWS COLUMNS OUT       random alignment: ClustalW for OUT.aln, else FASTA
-//   alx_bench convert IN OUT.alrx             FASTA, text or ClustalW file to native document
+//   alx_bench convert IN OUT                  any file open takes to a native document, or whole-row FASTA (.fas)
+//   alx_bench align [--window W] [--union] [--no-trim] IN... OUT
+//                                             rows of FASTA or trace files, the first the reference, trimmed
+//                                             and aligned, written as .alrx or .fas
 //   alx_bench info IN.alrx                    rows and residues of a native document
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
 //   alx_bench export IN.alrx OUT KIND         KIND fasta, nogaps or consensus: the text export
@@ -10,6 +13,10 @@
 #include "document/MyDocument.h"
 #include "formats/TextReader.h"
 #include "analysis/TermSearch.h"
+
+#include "document/DeleteSequence.h"
+#include "document/ReadAlignmentJob.h"
+#include "formats/FastaExport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +37,8 @@ long peakKiB() {
 
 int usage() {
     std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT | export IN OUT KIND\n");
+    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT"
+                         " | align [--window W] [--union] [--no-trim] IN... OUT\n");
     return 2;
 }
 
@@ -61,31 +70,112 @@ int generate(long rows, long columns, const char* out) {
     return 0;
 }
 
+// Rows of a file through the document's own dispatch; false (with its alerts printed) when it cannot be read.
+bool readRows(const char* in, FactorDic& dic) {
+    const QString path = QString::fromLocal8Bit(in);
+    std::vector<Diagnostic> alerts;
+    const bool ok = readForeign(path, MyDocument::typeForPath(path), dic, &alerts);
+    for (const Diagnostic& d : alerts)
+        std::fprintf(stderr, "%s: %s %s\n", in, qPrintable(d.key), qPrintable(d.detail));
+    return ok;
+}
+
+// The document as a native archive, or as whole-row FASTA for OUT ending in .fas.
+bool writeDocument(const FactorDic& dic, const char* out) {
+    const QString path = QString::fromLocal8Bit(out);
+    QSaveFile save(path);
+    QString error;
+    bool ok = save.open(QIODevice::WriteOnly);
+    if (ok && path.endsWith(QLatin1String(".fas"), Qt::CaseInsensitive))
+        ok = save.write(FastaExport::FASTASequence(dic.gSequenceArray, 0, 0).toUtf8()) >= 0;
+    else if (ok)
+        ok = writeFactorDic(dic, &save, &error);
+    if (ok && save.commit()) return true;
+    std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error.isEmpty() ? save.errorString() : error));
+    return false;
+}
+
 int convert(const char* in, const char* out) {
     QElapsedTimer timer;
     timer.start();
-    const QString path = QString::fromLocal8Bit(in);
-    const QString type = MyDocument::typeForPath(path);
-    RowsRead r;
-    if (type == QLatin1String("clustalW"))
-        r = readAlnPath(path);
-    else if (type == QLatin1String("TEXT"))
-        r = readTextFile(path);
-    else
-        return std::fprintf(stderr, "%s is no FASTA, text or ClustalW file\n", in), 1;
-    if (r.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
     FactorDic dic;
-    dic.gSequenceArray = r.rows;
-    dic.gSuperSeqArray = std::move(r.rows);
+    if (!readRows(in, dic)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    dic.gSuperSeqArray = dic.gSequenceArray;
     const qint64 readMs = timer.restart();
-    QSaveFile save(QString::fromLocal8Bit(out));
-    QString error;
-    if (!save.open(QIODevice::WriteOnly) || !writeFactorDic(dic, &save, &error) || !save.commit())
-        return std::fprintf(stderr, "cannot write %s: %s\n", out,
-                            qPrintable(error.isEmpty() ? save.errorString() : error)),
-               1;
-    std::fprintf(stderr, "%zu rows read in %lld ms, archive written in %lld ms, peak %ld KiB\n",
-                 dic.gSequenceArray.size(), qint64(readMs), qint64(timer.elapsed()), peakKiB());
+    if (!writeDocument(dic, out)) return 1;
+    std::fprintf(stderr, "%zu rows read in %lld ms, written in %lld ms, peak %ld KiB\n", dic.gSequenceArray.size(),
+                 qint64(readMs), qint64(timer.elapsed()), peakKiB());
+    return 0;
+}
+
+// The undo bracket of a document without a window: nothing to keep.
+struct NoUndo : BioFunctions::Document {
+    void changeWillOccur() override {}
+    void changeHadOccur() override {}
+};
+
+int align(int argc, char** argv) {
+    ReadAlignment::Settings settings;
+    bool trim = true;
+    std::vector<const char*> files;
+    for (int a = 2; a < argc; ++a) {
+        const QByteArray arg(argv[a]);
+        if (arg == "--window" && a + 1 < argc)
+            settings.W = std::atol(argv[++a]);
+        else if (arg == "--union")
+            settings.useReference = false;
+        else if (arg == "--no-trim")
+            trim = false;
+        else
+            files.push_back(argv[a]);
+    }
+    if (files.size() < 2 || settings.W < 1) return usage();
+    const char* out = files.back();
+    files.pop_back();
+    QElapsedTimer timer;
+    timer.start();
+    FactorDic dic;
+    for (const char* in : files)
+        if (!readRows(in, dic)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    dic.gSuperSeqArray = dic.gSequenceArray;
+    const qint64 readMs = timer.restart();
+
+    // A row that would bring up the no-window prompt is dropped, and the trim runs again without it.
+    QStringList dropped;
+    auto request = std::make_shared<AlignmentRequest>(ReadAlignmentEngine::makeAlignmentRequest(dic, settings));
+    while (trim) {
+        SequenceArray prompted;
+        ReadAlignmentEngine::trimCopy(*request, [&](const SequencePtr& live) {
+            if (prompted.empty() || prompted.back() != live) prompted.push_back(live); // once for both ends
+            return true;
+        });
+        if (prompted.empty()) break;
+        for (const SequencePtr& s : prompted) {
+            dropped.push_back(s->gSequenceName());
+            DeleteSequence::deleteSequenceRow(dic, s);
+        }
+        request = std::make_shared<AlignmentRequest>(ReadAlignmentEngine::makeAlignmentRequest(dic, settings));
+    }
+    const qint64 trimMs = timer.restart();
+    std::atomic<bool> running{true};
+    ReadAlignment::Hooks hooks;
+    hooks.gbContinue = &running;
+    const AlignmentOutcome outcome = ReadAlignmentEngine::runAlignment(*request, trim, hooks);
+    const qint64 alignMs = timer.restart();
+    NoUndo undo;
+    ReadAlignmentEngine::applyAlignment(dic, undo, *request, outcome);
+    if (!writeDocument(dic, out)) return 1;
+    const qint64 writeMs = timer.elapsed();
+
+    const qsizetype rows = qsizetype(dic.gSequenceArray.size());
+    std::printf("%lld reads placed, %lld unplaced\n",
+                qint64(std::max<qsizetype>(rows - 1 - outcome.unplaced.size(), 0)), qint64(outcome.unplaced.size()));
+    if (!outcome.unplaced.isEmpty())
+        std::printf("unplaced: %s\n", qPrintable(outcome.unplaced.join(QStringLiteral(", "))));
+    if (!dropped.isEmpty())
+        std::printf("dropped (no acceptable window): %s\n", qPrintable(dropped.join(QStringLiteral(", "))));
+    std::fprintf(stderr, "read %lld ms, trim %lld ms, align %lld ms, write %lld ms, peak %ld KiB\n", qint64(readMs),
+                 qint64(trimMs), qint64(alignMs), qint64(writeMs), peakKiB());
     return 0;
 }
 
@@ -161,5 +251,6 @@ int main(int argc, char** argv) {
     if (cmd == "info" && argc == 3) return info(argv[2]);
     if (cmd == "find" && argc == 5) return find(argv[2], argv[3], std::atof(argv[4]));
     if (cmd == "export" && argc == 5) return exportText(argv[2], argv[3], QByteArray(argv[4]));
+    if (cmd == "align") return align(argc, argv);
     return usage();
 }

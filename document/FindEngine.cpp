@@ -3,7 +3,6 @@
 #include "analysis/NucleotideCode.h"
 
 #include <algorithm>
-#include <system_error>
 
 void FindRequest::recordInto(FactorDic& dic) const {
     dic.gFindTerm1 = gFindTerm1;
@@ -225,34 +224,14 @@ std::vector<TrimEdit> _trimOuter(const FactorDic& dic, const FindDicArray& forwa
 
 } // namespace FindEngine
 
-FindJob::~FindJob() {
-    cancel();
-    wait();
-}
-
 bool FindJob::start(FindRequest request, Progress progress, Finished finished, int threads) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_running.load() || !request.ok()) return false;
-    if (m_thread.joinable()) m_thread.join();
-    m_gbContinue.store(true);
-    m_running.store(true);
-    try {
-        m_thread = std::thread([this, request = std::move(request), progress = std::move(progress),
-                                finished = std::move(finished), threads] {
-            FindOutcome outcome = FindEngine::runFind(request, m_gbContinue, progress, threads);
-            m_gbContinue.store(false);
-            m_running.store(false);
-            if (finished) finished(std::move(outcome));
-        });
-    } catch (const std::system_error&) {
-        m_gbContinue.store(false);
-        m_running.store(false);
-        return false;
-    }
-    return true;
-}
-
-void FindJob::wait() {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_thread.joinable()) m_thread.join();
+    if (!request.ok()) return false;
+    auto outcome = std::make_shared<FindOutcome>();
+    auto body = [request = std::move(request), progress = std::move(progress), threads,
+                 outcome](const std::atomic<bool>& gbContinue) {
+        *outcome = FindEngine::runFind(request, gbContinue, progress, threads);
+    };
+    return m_worker.start(std::move(body), [outcome, finished = std::move(finished)] {
+        if (finished) finished(std::move(*outcome));
+    });
 }

@@ -3,12 +3,11 @@
 #include "analysis/BioFunctions.h"
 #include "document/FindSheet.h"
 #include "analysis/TermSearch.h"
+#include "document/WorkerThread.h"
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 // A find as the find button starts it: the settings it records and the values it searches, taken from
 // the sheet and the document at the start, so that it can run on a worker thread.
@@ -106,23 +105,17 @@ public:
     using Progress = std::function<void(double)>;
     using Finished = std::function<void(FindOutcome)>;
 
-    FindJob() = default;
-    ~FindJob(); // cancels and joins
-    FindJob(const FindJob&) = delete;
-    FindJob& operator=(const FindJob&) = delete;
+    FindJob() = default; // the destructor cancels and joins
 
     // Starts the search of the request; false when a search is running already or the request cannot start.
     bool start(FindRequest request, Progress progress, Finished finished, int threads = 0);
     // Clears the running flag: the search ends soon and reports itself cancelled.
-    void cancel() { m_gbContinue.store(false); }
-    bool gbContinue() const { return m_gbContinue.load(); }
-    bool isRunning() const { return m_running.load(); }
+    void cancel() { m_worker.cancel(); }
+    bool gbContinue() const { return m_worker.gbContinue(); }
+    bool isRunning() const { return m_worker.isRunning(); }
     // Waits for the worker to end.
-    void wait();
+    void wait() { m_worker.wait(); }
 
 private:
-    std::atomic<bool> m_gbContinue{false};
-    std::atomic<bool> m_running{false};
-    std::mutex m_mutex; // start and wait
-    std::thread m_thread;
+    WorkerThread m_worker;
 };

@@ -156,9 +156,8 @@ QString fileDateDescription(const QString& path) {
     return Sequence::dateDescription(when);
 }
 
-// Reads a foreign file of a document type into dic: its rows are appended to gSequenceArray
-// (the older format also adds its box ranges and sets the layout). False, with dic unchanged,
-// when the file could not be read or is not of its type.
+} // namespace
+
 bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::vector<Diagnostic>* alerts) {
     if (type == QLatin1String("ALCQ")) {
         ReadOldFile reader;
@@ -181,7 +180,6 @@ bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::
     dic.gSequenceArray.insert(dic.gSequenceArray.end(), r.rows.begin(), r.rows.end());
     return true;
 }
-} // namespace
 
 bool MyDocument::readFromFile(const QString& path, const QString& type, std::vector<Diagnostic>* alerts) {
     QByteArray data;

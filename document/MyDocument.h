@@ -34,6 +34,11 @@ struct MenuState {
     bool traceWindowVisible = false;
 };
 
+// Reads a foreign file of a document type into dic: its rows are appended to gSequenceArray
+// (the older format also adds its box ranges and sets the layout). False, with dic unchanged,
+// when the file could not be read or is not of its type.
+bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::vector<Diagnostic>* alerts);
+
 // The alignment document: its dictionary, file, undo and the work of its commands that
 // needs no window. The window (ui/MyDocumentWindow) shows it and routes the commands here.
 class MyDocument : public QObject, public BioFunctions::Document {

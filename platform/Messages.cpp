@@ -53,6 +53,11 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("noShiftJIS"),
          QStringLiteral("\"%1\" cannot be written in Shift JIS. Write the file in UTF-8 instead?")},
         {QStringLiteral("cannotExport"), QStringLiteral("The file could not be written.")},
+        {QStringLiteral("RevComChange"), QStringLiteral("A part of data will be changed.")},
+        {QStringLiteral("WaveDataChange"), QStringLiteral("Wave data will be changed.")},
+        {QStringLiteral("deleteTrimedSequence"),
+         QStringLiteral("%@ will be deleted all sequence by trimming. Do you delete this sequence ?")},
+        {QStringLiteral("FASTA has >"), QStringLiteral("The residues of \"%@\" hold \">\", which starts a new sequence in FASTA text.")},
         {QStringLiteral("developerMode"),
          QStringLiteral("This is developer mode. This function is now building. Please escape from this function.")},
     };

@@ -7,6 +7,7 @@
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
 #include "ui/FindWindow.h"
+#include "ui/TrimAlignmentSheet.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 
@@ -255,6 +256,13 @@ void MyDocumentWindow::buildMenus() {
     connectViewCommands();
     connectExportCommands();
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
+    connect(action(QStringLiteral("alignment:")), &QAction::triggered, this, &MyDocumentWindow::alignment);
+    connect(action(QStringLiteral("revAndComp:")), &QAction::triggered, this, [this] { revAndComp(this); });
+}
+
+void MyDocumentWindow::alignment() {
+    if (!m_trimAlignmentSheet) m_trimAlignmentSheet = new TrimAlignmentSheet(this);
+    m_trimAlignmentSheet->showSheet();
 }
 
 void MyDocumentWindow::setViews() {
@@ -318,9 +326,7 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("degeneratePrimer:"),
         QStringLiteral("ORF:"),
         QStringLiteral("molWeight:"),
-        QStringLiteral("revAndComp:"),
         QStringLiteral("clustalW:"),
-        QStringLiteral("alignment:"),
         QStringLiteral("editLayout:"),
         QStringLiteral("editCodonTable:"),
         QStringLiteral("showMySpeechWindow:"),
@@ -518,6 +524,7 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     // windowWillClose: the trace and translation windows go with it, the cursor stops and a running
     // find is cancelled.
     if (m_findWindow) m_findWindow->cancelAndWait();
+    if (m_trimAlignmentSheet) m_trimAlignmentSheet->cancelAndWait();
     m_cursorTimer->stop();
     saveGeometrySetting();
     m_closed = true;

@@ -12,6 +12,7 @@ class FindWindow;
 class SchemeWindow;
 class OverViewWindow;
 class PrintWindow;
+class TrimAlignmentSheet;
 class MyDocument;
 class QAbstractScrollArea;
 class QAction;
@@ -75,6 +76,9 @@ public:
     OverViewWindow* overViewWindow() const { return m_overViewWindow; }
     // printView:, printDocument: the print layout sheet, or the print panel straight away.
     PrintWindow* printWindow();
+    // alignment: the Trim & Alignment sheet on this window.
+    void alignment();
+    TrimAlignmentSheet* trimAlignmentSheet() const { return m_trimAlignmentSheet; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -157,6 +161,7 @@ private:
     SchemeWindow* m_schemeWindow = nullptr;
     OverViewWindow* m_overViewWindow = nullptr;
     PrintWindow* m_printWindow = nullptr;
+    TrimAlignmentSheet* m_trimAlignmentSheet = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

@@ -279,6 +279,41 @@ char16_t MyView::getCharFromSequence(const Sequence& s, qint64 column) {
     return char16_t(uchar(s.residueAtColumn(column)));
 }
 
+IdentityRules MyView::identityRules() const {
+    IdentityRules r;
+    r.gIdentityMode = gIdentityMode;
+    r.gAppointedNumber = gAppointedNumber;
+    r.gAppointedPercent = gAppointedPercent;
+    r.bUpperLower = bUpperLower;
+    r.bComplexCode = bComplexCode;
+    r.bioProperty = bioProperty();
+    r.switches = m_myBioFunctions ? m_myBioFunctions->codeCheckSwitches()
+                                  : NucleotideCode::CodeCheckSwitches{r.bioProperty, bUpperLower, false};
+    return r;
+}
+
+bool MyView::caseInsensitiveCompare(char16_t a, char16_t b) const {
+    return identityRules().caseInsensitiveCompare(a, b);
+}
+
+bool MyView::identity(const Sequence& s, qint64 column) const {
+    return m_factorDic && identityRules().identity(m_factorDic->gSequenceArray, s, column);
+}
+
+std::vector<IdentityColumn> MyView::identityColumns(qint64 first, qint64 count) const {
+    if (!m_factorDic) return std::vector<IdentityColumn>(size_t(std::max<qint64>(count, 0)));
+    return identityRules().identityColumns(m_factorDic->gSequenceArray, first, count);
+}
+
+Color MyView::charColor(char16_t ch, qint64 bioProperty, const Color& foreColor) {
+    return IdentityRules::charColor(ch, bioProperty, foreColor);
+}
+
+Color MyView::_setCharColor(char16_t ch) {
+    m_textColor = charColor(ch, bioProperty(), gForeColor);
+    return m_textColor;
+}
+
 BoxDicArray MyView::_getBoxArray(qint64 column) const {
     BoxDicArray out;
     if (!m_factorDic) return out;

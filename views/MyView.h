@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/IdentityRules.h"
 #include "model/FactorDic.h"
 #include "views/DrawBoxArray.h"
 #include "views/MyViewRecords.h"
@@ -16,11 +17,6 @@
 
 class BioFunctions;
 class MyDocument;
-
-// Which residues of one column count as identical under rules 1 and 2, all at once.
-struct IdentityColumn {
-    std::bitset<256> identical;
-};
 
 // Interaction modes, gTheMode.
 enum : qint64 { TheModeText = 0, TheModeBox = 1 };
@@ -100,6 +96,8 @@ public:
     bool validateMenuItem(const QString& action) const;
 
     // ---- identity rules, colours, origin-crossing records ----
+    // The rules as the view's fields set them, matching ambiguity codes as BioFunctions does.
+    IdentityRules identityRules() const;
     bool caseInsensitiveCompare(char16_t a, char16_t b) const;
     bool identity(const Sequence& s, qint64 column) const;
     // The answers of identity() under rules 1 and 2 for `count` columns from `first`, for drawing

@@ -104,38 +104,8 @@ void MyView::changeSeqOfBox(const QString& oldName, const QString& newName, qint
     }
 }
 
-namespace {
-// Whether the rule counts a column of row r, and whether it is a match there.
-struct Counted {
-    bool counted = false;
-    bool match = false;
-};
-} // namespace
-
-static Counted countColumn(const MyView& v, const Sequence& r, qint64 m) {
-    const char16_t c = MyView::getCharFromSequence(r, m);
-    if (c == 0) return {};
-    if (v.gIdentityMode == 1 || v.gIdentityMode == 2) {
-        if (c == u'-') return {};
-        return {true, v.identity(r, m)};
-    }
-    const SequenceArray& shown = v.factorDic().gSequenceArray;
-    const char16_t f = shown.empty() ? 0 : MyView::getCharFromSequence(*shown.front(), m);
-    if (f == 0 || (f == u'-' && c == u'-')) return {};
-    if (f == u'-' || c == u'-') return {true, false};
-    return {true, v.identity(r, m)};
-}
-
 double MyView::floatBoxIdentityFrom(qint64 from, qint64 to, const Sequence& r, qint64* matches, qint64* counted) const {
-    qint64 m = 0, n = 0;
-    for (qint64 c = from; c <= to; ++c) {
-        const Counted k = countColumn(*this, r, c);
-        n += k.counted;
-        m += k.match;
-    }
-    if (matches) *matches = m;
-    if (counted) *counted = n;
-    return double(m) / double(n) * 100.0;
+    return identityRules().floatBoxIdentityFrom(m_factorDic->gSequenceArray, from, to, r, matches, counted);
 }
 
 QString MyView::boxIdentityFrom(qint64 from, qint64 to, const Sequence& r) const {
@@ -147,8 +117,9 @@ QString MyView::boxIdentityFrom(qint64 from, qint64 to, const Sequence& r) const
 }
 
 void MyView::_getMin(qint64* min, qint64* max, qint64 from, qint64 to, const Sequence& r) const {
+    const IdentityRules rules = identityRules();
     for (qint64 c = from; c <= to; ++c) {
-        if (!countColumn(*this, r, c).counted) continue;
+        if (!rules.countsColumn(m_factorDic->gSequenceArray, r, c)) continue;
         *min = std::min(*min, c);
         *max = std::max(*max, c);
     }

@@ -8,6 +8,7 @@
 #include "ui/Alert.h"
 #include "support/TestSupport.h"
 #include "ui/MyViewWidget.h"
+#include "ui/WindowFixture.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -35,29 +36,10 @@ QString text(const char* key, qint64 count = -1) {
     return t;
 }
 
-class FindSheet : public ::testing::Test {
+class FindSheet : public alxtest::WindowFixture {
 protected:
-    void SetUp() override {
-        MyDocument::initialize(*defaults);
-        setAlertHook([this](const AlertRequest& r) {
-            alerts << r.message;
-            for (int i = 0; i < r.buttons.size(); ++i)
-                if (press.contains(r.buttons[i])) return i;
-            return 0;
-        });
-        controller = std::make_unique<DocumentController>(*defaults);
-    }
-    void TearDown() override {
-        controller.reset();
-        setAlertHook({});
-    }
     MyDocumentWindow* open(const QByteArray& fasta) {
-        const QString p = dir.filePath(QStringLiteral("f%1.fas").arg(++files));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(fasta);
-        f.close();
-        MyDocumentWindow* w = controller->openDocument(p);
+        MyDocumentWindow* w = openFasta(fasta);
         if (w) {
             w->action(QStringLiteral("showFindWindow:"))->trigger();
             sheet = w->findWindow();
@@ -83,13 +65,7 @@ protected:
         return out;
     }
 
-    alxtest::PrivateDefaults defaults;
-    QTemporaryDir dir;
-    int files = 0;
-    std::unique_ptr<DocumentController> controller;
     FindWindow* sheet = nullptr;
-    QStringList alerts;
-    QStringList press; // the buttons to press in alerts; the first when an alert has none of them
 };
 
 } // namespace
