@@ -24,7 +24,7 @@ void showDiagnostics(QWidget* parent, const std::vector<Diagnostic>& alerts) {
 
 QString openFilter() {
     return QObject::tr(
-        "Sequence files (*.alrx *.alra *.alro *.alrp *.scf *.ab1 *.aln *.alcq *.txt *.fas *.fasta *.fa);;"
+        "Sequence files (*.alrx *.alra *.alro *.alrp *.scf *.ab1 *.abi *.fsa *.aln *.alcq *.txt *.fas *.fasta *.fa);;"
         "Alignarix documents (*.alrx *.alra *.alro *.alrp);;All files (*)");
 }
 } // namespace
@@ -82,7 +82,7 @@ MyDocumentWindow* DocumentController::openDocument(const QString& path) {
             return w;
         }
     }
-    const QString type = MyDocument::typeForPath(path);
+    const QString type = MyDocument::typeForFile(path);
     std::vector<Diagnostic> alerts;
     if (type.isEmpty()) {
         showAlert(nullptr, Messages::text(QStringLiteral("unknownFileType")), path);

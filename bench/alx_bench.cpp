@@ -63,7 +63,7 @@ int convert(const char* in, const char* out) {
     QElapsedTimer timer;
     timer.start();
     const QString path = QString::fromLocal8Bit(in);
-    const QString type = MyDocument::typeForPath(path);
+    const QString type = MyDocument::typeForFile(path);
     RowsRead r;
     if (type == QLatin1String("clustalW"))
         r = readAlnPath(path);

@@ -66,6 +66,10 @@ public:
     // The document type of a path, by its extension in any case: "ALRX", "SCF", "ABIF",
     // "clustalW", "ALCQ", "TEXT"; empty for files of no known type.
     static QString typeForPath(const QString& path);
+    // The document type of a file: a trace or native signature in its first bytes decides whatever the
+    // name says; a file whose name says trace but whose bytes are FASTA or ClustalW text is read as text;
+    // otherwise the extension decides.
+    static QString typeForFile(const QString& path);
     // The extension of a saved document by gBioProperty.
     static QString extensionForBioProperty(qint64 bioProperty);
     QString saveExtension() const { return extensionForBioProperty(factorDic().gBioProperty); }
