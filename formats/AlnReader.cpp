@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -66,6 +68,7 @@ void AlnReader::line(const char* p, qsizetype n) {
         ++to;
     if (from == nameEnd || to == from) return; // no residues after the name
     const qsizetype row = rowFor(p, nameEnd);
+    m_rowLineLength = n;
     appendResidues(m_result.rows[size_t(row)]->gSequence(), p + from, to - from, &m_dropped);
 }
 
@@ -111,8 +114,25 @@ void AlnReader::reserveRows() {
 
 RowsRead AlnReader::finish() {
     m_mark.finish([this](const char* q, qsizetype m) { read(q, m); });
-    if (!m_carry.isEmpty()) line(m_carry.constData(), m_carry.size());
+    bool cutInLine = false;
+    if (!m_carry.isEmpty()) {
+        // A last line without its line end is whole only when it is a conservation line as long as the rows'.
+        const bool header = !m_headerSeen;
+        line(m_carry.constData(), m_carry.size());
+        cutInLine = (header && m_headerSeen) || !isBlank(m_carry[0]) || m_carry.size() < m_rowLineLength;
+    }
     m_carry.clear();
+    const SequenceArray& rows = m_result.rows;
+    const bool ragged = std::any_of(rows.begin(), rows.end(), [&](const SequencePtr& row) {
+        return row->gSequence().size() != rows.front()->gSequence().size();
+    });
+    if (cutInLine || ragged) {
+        m_result = RowsRead();
+        RowsRead out;
+        out.fail(QStringLiteral("alnCutShort"), cutInLine ? QStringLiteral("The last line stops before its end.")
+                                                          : QStringLiteral("Its rows end at different columns."));
+        return out;
+    }
     for (const auto& row : m_result.rows) {
         moveLeadingRun(*row, '-', true);
         row->gSequence().squeeze();

@@ -8,7 +8,9 @@
 // line, every line of the form name, blanks, residues (and an optional count) continues the
 // row of that name read by this reader, or starts a new one; other lines (blank, conservation
 // lines that begin with a blank) are skipped. Leading gaps of each row go into gFrontSpace,
-// trailing gaps are dropped.
+// trailing gaps are dropped. A text whose rows do not all end at the same column, or that stops inside
+// its header, a row line or a conservation line (which is as long as the row lines), is cut short: it is
+// refused ("alnCutShort") with no rows.
 class AlnReader {
 public:
     // expectedBytes: the size of the whole text when known; the rows are then sized once.
@@ -29,7 +31,8 @@ private:
     bool m_headerSeen = false;
     bool m_afterCR = false;
     bool m_reserved = false;
-    QByteArray m_carry; // a line cut by the end of a chunk
+    qsizetype m_rowLineLength = 0; // of the last row line
+    QByteArray m_carry;            // a line cut by the end of a chunk
     QHash<QByteArray, qsizetype> m_index;
     std::vector<QByteArray> m_names;
     qsizetype m_next = 0; // the row the next line most likely continues

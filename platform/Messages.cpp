@@ -14,6 +14,7 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("noSCFFile"), QStringLiteral("This file could not read as the SCF file format.")},
         {QStringLiteral("noABIFFile"), QStringLiteral("Could not read this file as the ABIF file format.")},
         {QStringLiteral("tooNew"), QStringLiteral("The version of this file may be unsupported !")},
+        {QStringLiteral("alnCutShort"), QStringLiteral("This ClustalW file is cut short, so it was not read.")},
         {QStringLiteral("noOldFile"), QStringLiteral("This file could not be read as a document of the older format.")},
         {QStringLiteral("replacedBases"), QStringLiteral("Base calls that are no residues were read as N.")},
         {QStringLiteral("unknownFileType"), QStringLiteral("Alignarix does not know files of this kind.")},

@@ -119,7 +119,8 @@ TEST_F(ForeignFiles, WrongFilesAlertAndChangeNothing) {
     const Case cases[] = {{"text.scf", "ACGTACGT\n", "noSCFFile"},
                           {"text.ab1", "ACGTACGT\n", "noABIFFile"},
                           {"cut.scf", scfBytes(smallScf()).left(60), "noSCFFile"},
-                          {"cut.alcq", cutOld, "noOldFile"}};
+                          {"cut.alcq", cutOld, "noOldFile"},
+                          {"cut.aln", kAln.left(kAln.size() - 4), "alnCutShort"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = write(QString::fromLatin1(c.file), c.bytes);

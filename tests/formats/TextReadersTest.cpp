@@ -143,10 +143,10 @@ TEST(AlnReader, BlocksContinueRowsByName) {
                          "                    ******** \n"
                          "\n"
                          "seq1            ACGT--\n"
-                         "seq_two         ACG---\n"
+                         "seq_two         ACG---TTTT\n"
                          "seq1            TT--\n"
-                         "                ***\n";
-    const std::vector<Row> expected = {{"seq1", "ACGTACGTACGT--TT", 4}, {"seq_two", "ACGTACGTACGTACG", 0}};
+                         "                ***  \n";
+    const std::vector<Row> expected = {{"seq1", "ACGTACGTACGT--TT", 4}, {"seq_two", "ACGTACGTACGTACG---TTTT", 0}};
     for (const auto& [what, v] : lineEndVariants(t)) {
         SCOPED_TRACE(what);
         const RowsRead r = aln(v);
@@ -258,4 +258,34 @@ TEST(AlnReader, GivesTheRowsOfTheAlignersFasta) {
             EXPECT_EQ(readRows(readAll(clu)), expected);
         }
     }
+}
+
+TEST(AlnReader, ACutShortFileIsRefusedOrReadWhole) {
+    // A real Clustal Omega alignment of tests/data/aligners.fa, cut at every 1 % of its bytes.
+    const QByteArray full = readAll(alxtest::dataPath(QStringLiteral("aligners.aln")));
+    const std::vector<Row> whole = rowsOf(aln(full));
+    ASSERT_EQ(whole.size(), 6u);
+    int refused = 0;
+    for (int percent = 1; percent < 100; ++percent) {
+        SCOPED_TRACE(percent);
+        const RowsRead r = aln(full.left(full.size() * percent / 100));
+        if (r.failed) {
+            ++refused;
+            EXPECT_TRUE(r.rows.empty());
+            ASSERT_EQ(r.alerts.size(), 1u);
+            EXPECT_EQ(r.alerts[0].key, QStringLiteral("alnCutShort"));
+        } else {
+            EXPECT_EQ(rowsOf(r), whole);
+        }
+    }
+    EXPECT_GT(refused, 90);
+
+    // A block cut at a line end, and one row cut inside its last line.
+    const QByteArray blocks = "CLUSTAL\n\n\na     ACGT\nb     ACGT\n\na     AC\nb     AC\n";
+    EXPECT_FALSE(aln(blocks).failed);
+    EXPECT_TRUE(aln(blocks.left(blocks.size() - 9)).failed) << "b has no last block";
+    EXPECT_TRUE(aln("CLUSTAL\n\n\na     ACGTAC").failed);
+    EXPECT_FALSE(aln("CLUSTAL\n\n\na     ACGTAC\n      ***   ").failed) << "only the last line end is missing";
+    EXPECT_TRUE(aln("CLUSTAL\n\n\na     ACGTAC\n      ***").failed) << "the conservation line is cut";
+    EXPECT_TRUE(aln("CLUSTAL O(1.2").failed);
 }
