@@ -3,11 +3,16 @@
 //   alx_bench convert IN OUT.alrx             FASTA, text or ClustalW file to native document
 //   alx_bench info IN.alrx                    rows and residues of a native document
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
+//   alx_bench replace IN.fas TERM TEXT        find and replace, both strands, 100 %: hits replaced
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
 #include "formats/TextReader.h"
 #include "analysis/TermSearch.h"
+#include "document/ReplacePlan.h"
+#include "views/FindFollowUps.h"
+#include "views/MyView.h"
+#include "views/TextMetrics.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,7 +32,8 @@ long peakKiB() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT\n");
+    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT "
+                         "| replace IN TERM TEXT\n");
     return 2;
 }
 
@@ -126,6 +132,41 @@ int find(const char* in, const char* term, double percent) {
     return 0;
 }
 
+int replace(const char* in, const char* term, const char* text) {
+    RowsRead read = readTextFile(QString::fromLocal8Bit(in));
+    if (read.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    auto dic = std::make_shared<FactorDic>();
+    dic->gSequenceArray = std::move(read.rows);
+    dic->gSuperSeqArray = dic->gSequenceArray;
+    SearchControl control;
+    control.threads = 0;
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<FindResult> hits =
+        TermSearch(TermSearchSettings::fromFactorDic(*dic, 100, 0))
+            .FindTerm(snapshotRows(dic->gSequenceArray), QString::fromLatin1(term), {}, control);
+    const qint64 findMs = timer.restart();
+    if (!hits) return std::printf("0 hits\n"), 0;
+    dic->gFindDicArrayF = hits->F;
+    dic->gFindDicArrayR = hits->R;
+    const FixedTextMetrics metrics(7, 14);
+    MyView view(&metrics);
+    view.setFactorDic(dic);
+    timer.restart();
+    // What the sheet runs after "Found2": the plan, the rows on a worker, the records on the main thread.
+    const ReplacePlan plan = makeReplacePlan(dic->gSequenceArray, hits->F, hits->R, QString::fromLatin1(text));
+    const qint64 planMs = timer.restart();
+    const std::atomic<bool> running{true};
+    const auto rows = runReplace(plan, running);
+    const qint64 rowsMs = timer.restart();
+    const qint64 replaced = rows ? FindEngine::_replace(view, plan, *rows) : -1;
+    const qint64 applyMs = timer.elapsed();
+    std::printf("%zu hits, %lld replaced\n", hits->F.size() + hits->R.size(), replaced);
+    std::fprintf(stderr, "find %lld ms; replace %lld ms (plan %lld, rows %lld, records %lld), peak %ld KiB\n", findMs,
+                 planMs + rowsMs + applyMs, planMs, rowsMs, applyMs, peakKiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -135,5 +176,6 @@ int main(int argc, char** argv) {
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
     if (cmd == "info" && argc == 3) return info(argv[2]);
     if (cmd == "find" && argc == 5) return find(argv[2], argv[3], std::atof(argv[4]));
+    if (cmd == "replace" && argc == 5) return replace(argv[2], argv[3], argv[4]);
     return usage();
 }
