@@ -210,8 +210,22 @@ bool MyDocument::readFromFile(const QString& path, const QString& type, std::vec
     m_fileName = path;
     m_fileType = type;
     m_nameDerived = false;
+    m_fileStamp = stampOf(path);
     Q_EMIT fileNameChanged(m_fileName);
     return true;
+}
+
+MyDocument::FileStamp MyDocument::stampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    return {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+bool MyDocument::fileChangedOnDisk() const {
+    if (m_fileName.isEmpty() || m_nameDerived) return false;
+    const FileStamp now = stampOf(m_fileName);
+    if (now.path.isEmpty() || now.path != m_fileStamp.path) return false;
+    return now.size != m_fileStamp.size || now.modified != m_fileStamp.modified;
 }
 
 bool MyDocument::loadNative(const QByteArray& data, std::vector<Diagnostic>* alerts) {
@@ -317,6 +331,7 @@ bool MyDocument::writeToURL(const QString& path, QString* error) {
         return false;
     }
     // Only a written file ends the history: a failed save keeps it, and the changed mark.
+    m_fileStamp = stampOf(path);
     m_undo->clear();
     setEdited(false);
     Q_EMIT undoStateChanged();

@@ -97,6 +97,10 @@ public:
     // Whether a plain save must ask before it replaces a file it did not write.
     bool saveNeedsConfirmation() const;
 
+    // Whether the document's file was changed by another program since it was read or last saved (its size or
+    // modification time differ); false when the document has no file of its own yet.
+    bool fileChangedOnDisk() const;
+
     // insertFileSheetDidEnd: appends the contents of files to the document as one undo step.
     void insertFiles(const QStringList& paths, std::vector<Diagnostic>* alerts);
 
@@ -149,4 +153,11 @@ private:
     std::function<void()> m_editFinisher;
     qint64 m_gFoundNum = -1;
     bool m_nameDerived = false; // the file name was made from an imported file's, not yet written
+    struct FileStamp {
+        QString path;
+        qint64 size = -1;
+        qint64 modified = 0; // ms since the epoch
+    };
+    static FileStamp stampOf(const QString& path);
+    FileStamp m_fileStamp; // of the document's file as read or last written
 };

@@ -23,6 +23,8 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("nonResidues"), QStringLiteral("Characters that are no residues were left out.")},
         {QStringLiteral("pasteNotResidues"),
          QStringLiteral("The clipboard holds characters that are no residues, so nothing was pasted.")},
+        {QStringLiteral("changedOnDisk"),
+         QStringLiteral("The file has been changed by another program since it was opened or last saved.")},
         {QStringLiteral("replaceExisting"), QStringLiteral("A file with this name already exists. Replace it?")},
         {QStringLiteral("Found"), QStringLiteral("Found %d terms.")},
         {QStringLiteral("Found2"), QStringLiteral("Found %d terms. Do you replace words?")},
