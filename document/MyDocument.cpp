@@ -177,9 +177,9 @@ bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::
     }
     RowsRead r;
     if (type == QLatin1String("TEXT"))
-        r = readTextFile(path);
+        r = readTextFile(path, dic.gBioProperty);
     else if (type == QLatin1String("clustalW"))
-        r = readAlnPath(path);
+        r = readAlnPath(path, dic.gBioProperty);
     else if (type == QLatin1String("SCF"))
         r = readSCFFile(path);
     else if (type == QLatin1String("ABIF"))

@@ -8,19 +8,18 @@
 
 namespace {
 
-// Residue strings hold printable ASCII without blanks.
-bool residueText(const QString& text) {
+bool residueText(const QString& text, qint64 bioProperty) {
     for (const QChar c : text)
-        if (!isEditableResidue(c.unicode())) return false;
+        if (!isResidueOf(bioProperty, c.unicode())) return false;
     return true;
 }
 
 } // namespace
 
 ReplacePlan makeReplacePlan(const SequenceArray& shownRows, const FindDicArray& forward,
-                            const FindDicArray& complementary, const QString& replacement) {
+                            const FindDicArray& complementary, const QString& replacement, qint64 bioProperty) {
     ReplacePlan plan;
-    if (!residueText(replacement)) {
+    if (!residueText(replacement, bioProperty)) {
         plan.alert = QStringLiteral("replaceNotResidues");
         return plan;
     }

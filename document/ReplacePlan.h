@@ -43,7 +43,8 @@ struct ReplacePlan {
 // complement. Walking each row from its last hit to its first, a hit is replaced unless it overlaps one
 // already taken; where a forward and a complementary hit start at the same column, the forward one is taken.
 ReplacePlan makeReplacePlan(const SequenceArray& shownRows, const FindDicArray& forward,
-                            const FindDicArray& complementary, const QString& replacement);
+                            const FindDicArray& complementary, const QString& replacement,
+                            qint64 bioProperty = 2); // the document's sequence type: what residues are
 
 // The residues of the row once the edits of its plan are made.
 QByteArray replacedResidues(const Sequence& row, const RowReplace& plan);

@@ -69,7 +69,7 @@ void AlnReader::line(const char* p, qsizetype n) {
     if (from == nameEnd || to == from) return; // no residues after the name
     const qsizetype row = rowFor(p, nameEnd);
     m_rowLineLength = n;
-    appendResidues(m_result.rows[size_t(row)]->gSequence(), p + from, to - from, &m_dropped);
+    appendResidues(m_result.rows[size_t(row)]->gSequence(), p + from, to - from, m_bioProperty, &m_dropped);
 }
 
 qsizetype AlnReader::rowFor(const char* name, qsizetype n) {
@@ -143,14 +143,14 @@ RowsRead AlnReader::finish() {
     return out;
 }
 
-RowsRead readAlnFile(const QByteArray& text) {
-    AlnReader reader(text.size());
+RowsRead readAlnFile(const QByteArray& text, qint64 bioProperty) {
+    AlnReader reader(text.size(), bioProperty);
     reader.feed(text.constData(), text.size());
     return reader.finish();
 }
 
-RowsRead readAlnPath(const QString& path) {
-    AlnReader reader(QFileInfo(path).size());
+RowsRead readAlnPath(const QString& path, qint64 bioProperty) {
+    AlnReader reader(QFileInfo(path).size(), bioProperty);
     RowsRead r;
     if (!readFileChunks(path, [&](const char* p, qsizetype n) { reader.feed(p, n); })) {
         r.fail(QStringLiteral("cannotRead"), path);

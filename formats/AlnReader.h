@@ -14,7 +14,9 @@
 class AlnReader {
 public:
     // expectedBytes: the size of the whole text when known; the rows are then sized once.
-    explicit AlnReader(qint64 expectedBytes = 0) : m_expected(expectedBytes) {}
+    // bioProperty: the sequence type of the document the rows go to, which decides what residues are.
+    explicit AlnReader(qint64 expectedBytes = 0, qint64 bioProperty = 2)
+        : m_expected(expectedBytes), m_bioProperty(bioProperty) {}
     void feed(const char* p, qsizetype n);
     RowsRead finish();
 
@@ -26,6 +28,7 @@ private:
 
     ByteOrderMark m_mark;
     qint64 m_expected;
+    qint64 m_bioProperty;
     qint64 m_fed = 0;
     qint64 m_consumed = 0; // bytes before the line being read
     bool m_headerSeen = false;
@@ -41,6 +44,6 @@ private:
 };
 
 // readAlnFile: the rows of a whole ClustalW text.
-RowsRead readAlnFile(const QByteArray& text);
+RowsRead readAlnFile(const QByteArray& text, qint64 bioProperty = 2);
 // The rows of a ClustalW file, read in chunks.
-RowsRead readAlnPath(const QString& path);
+RowsRead readAlnPath(const QString& path, qint64 bioProperty = 2);

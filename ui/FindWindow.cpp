@@ -368,7 +368,8 @@ bool FindWindow::replaceFound(const FindResult& hits) {
     const qint64 count = qint64(hits.F.size() + hits.R.size());
     if (alert(QStringLiteral("Found2"), {QStringLiteral("OK"), QStringLiteral("Cancel")}, count) != 0) return false;
     MyDocument* doc = m_window->document();
-    m_replacePlan = makeReplacePlan(doc->factorDic().gSequenceArray, hits.F, hits.R, m_request.term2);
+    m_replacePlan = makeReplacePlan(doc->factorDic().gSequenceArray, hits.F, hits.R, m_request.term2,
+                                    doc->factorDic().gBioProperty);
     if (!m_replacePlan.ok()) {
         alert(m_replacePlan.alert);
         return false;

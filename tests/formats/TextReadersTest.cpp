@@ -85,8 +85,18 @@ TEST(TextReader, FastaLineEndsAndGaps) {
 
 TEST(TextReader, FastaRecordsStartOnlyAtTheBeginningOfALine) {
     const RowsRead r = text(">a>b c \nAC>G T\t1\n>\n>>x\nGG\n>");
-    EXPECT_EQ(rowsOf(r), (std::vector<Row>{{"a>b c ", "AC>G T\t1", 0}, {"", "", 0}, {">x", "GG", 0}}))
-        << "spaces, tabs and digits stay; a lone > at the end starts no record";
+    EXPECT_EQ(rowsOf(r), (std::vector<Row>{{"a>b c ", "AC>GT1", 0}, {"", "", 0}, {">x", "GG", 0}}))
+        << "blanks and tabs are left out; a lone > at the end starts no record";
+    // In a nucleotide or amino-acid document the > and the digit are no residues either, and that is said.
+    for (const qint64 kind : {0, 1, 3}) {
+        TextReader reader(QStringLiteral("file"), kind);
+        const QByteArray t = ">a\nAC>G T\t1\n";
+        reader.feed(t.constData(), t.size());
+        const RowsRead k = reader.finish();
+        EXPECT_EQ(rowsOf(k), (std::vector<Row>{{"a", "ACGT", 0}}));
+        ASSERT_EQ(k.alerts.size(), 1u);
+        EXPECT_TRUE(k.alerts[0].detail.startsWith(QStringLiteral("2 ")));
+    }
 }
 
 TEST(TextReader, BytesThatAreNoResiduesAreLeftOutAndSaid) {
@@ -106,7 +116,7 @@ TEST(TextReader, BytesThatAreNoResiduesAreLeftOutAndSaid) {
 TEST(TextReader, PlainTextIsOneRowNamedAfterTheFile) {
     for (const auto& [what, t] : lineEndVariants("ACGT\nTT GG\n--\n")) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(rowsOf(text(t, "read")), (std::vector<Row>{{"read", "ACGTTT GG", 0}}));
+        EXPECT_EQ(rowsOf(text(t, "read")), (std::vector<Row>{{"read", "ACGTTTGG", 0}}));
     }
     EXPECT_TRUE(text("").rows.empty());
     EXPECT_TRUE(text("\n\r\n").rows.empty());
