@@ -10,13 +10,14 @@ FileSignature fileSignature(const QByteArray& head) {
     if (head.startsWith("ABIF")) return {QStringLiteral("ABIF"), true};
     if (head.startsWith(".scf")) return {QStringLiteral("SCF"), true};
     // A non-keyed archive: its version byte, then the length and the name of its byte order.
-    if (head.size() >= 13 && uchar(head[1]) == 11 &&
+    if (head.size() >= 13 && uchar(head.at(1)) == 11 &&
         (head.mid(2, 11) == "streamtyped" || head.mid(2, 11) == "typedstream"))
         return {QStringLiteral("ALRX"), true};
+    const char* p = head.constData();
     qsizetype i = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (i < head.size() && (head[i] == '\n' || head[i] == '\r'))
+    while (i < head.size() && (p[i] == '\n' || p[i] == '\r'))
         ++i;
-    if (i < head.size() && head[i] == '>') return {QStringLiteral("TEXT"), false};
+    if (i < head.size() && p[i] == '>') return {QStringLiteral("TEXT"), false};
     if (head.mid(i, 7) == "CLUSTAL") return {QStringLiteral("clustalW"), false};
     return {};
 }

@@ -147,7 +147,9 @@ TEST(Clipboard, RefusesTextThatIsNoResidues) {
         SCOPED_TRACE(c.text.toStdString());
         const auto residues = MyViewClipboard::residuesOfText(c.text, c.bioProperty);
         EXPECT_EQ(residues.has_value(), c.accepted);
-        if (c.accepted && residues) EXPECT_EQ(*residues, c.residues);
+        if (c.accepted && residues) {
+            EXPECT_EQ(*residues, c.residues);
+        }
     }
     MemoryPasteboard pasteboard;
     pasteboard.setString(QString::fromUtf8("ACG\xc3\xa9T"));

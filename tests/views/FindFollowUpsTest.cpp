@@ -304,6 +304,7 @@ TEST_F(ReplaceDocument, OnePassAgreesWithThePasteCoreHitByHit) {
                     s += alphabet[r() % 12];
                 s[0] = 'A';
                 const SequencePtr row = add(s, qint64(r() % 4));
+                row->gSequenceDic().date = QStringLiteral("2024-06-11 10:00:00 +0000"); // the same in both
                 row->setgStartNumber(SeqInt(qint64(r() % 40) - 30));
                 if (r() % 3 == 0) {
                     row->gSequenceDic().waveSamples = 3000;

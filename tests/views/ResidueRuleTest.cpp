@@ -22,13 +22,19 @@ TEST(ResidueRule, TypingPastingAndReadingAgreeOnEveryCharacter) {
                 reader.feed(fasta.constData(), fasta.size());
                 return reader.finish();
             }();
-            ASSERT_EQ(read.rows.size(), code == '\n' || code == '\r' || code == '>' ? read.rows.size() : 1u);
+            if (code != '\n' && code != '\r' && code != '>') {
+                ASSERT_EQ(read.rows.size(), 1u); // a line end or a ">" there starts lines or records
+            }
             const bool layout = code == ' ' || code == '\t' || code == '\n' || code == '\r';
             const bool readerKeeps = !read.rows.empty() && read.rows[0]->gSequence() == "A" + byte + "C";
             EXPECT_EQ(readerKeeps, isResidueOf(kind, c));
-            if (!layout && code != '>') EXPECT_EQ(read.alerts.empty(), readerKeeps) << "what is left out is said";
+            if (!layout && code != '>') {
+                EXPECT_EQ(read.alerts.empty(), readerKeeps) << "what is left out is said";
+            }
             const RowsRead aln = readAlnFile("CLUSTAL\n\n\nx    A" + byte + "C\n", kind);
-            if (!layout) EXPECT_EQ(!aln.rows.empty() && aln.rows[0]->gSequence() == "A" + byte + "C", readerKeeps);
+            if (!layout) {
+                EXPECT_EQ(!aln.rows.empty() && aln.rows[0]->gSequence() == "A" + byte + "C", readerKeeps);
+            }
 
             // Typed at the cursor of a row of that document.
             EditFixture fx;
@@ -39,7 +45,9 @@ TEST(ResidueRule, TypingPastingAndReadingAgreeOnEveryCharacter) {
             if (code != 0x7F) fx.key(c); // the Delete key
             const bool typed = row->gSequence() == "A" + byte + "C";
             EXPECT_EQ(typed, readerKeeps && code != 0x7F);
-            if (!typed) EXPECT_EQ(row->gSequence(), "AC");
+            if (!typed) {
+                EXPECT_EQ(row->gSequence(), "AC");
+            }
 
             // Pasted between two others.
             const auto pasted =
