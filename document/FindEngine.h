@@ -1,8 +1,9 @@
 #pragma once
 
 #include "analysis/BioFunctions.h"
-#include "document/FindSheet.h"
 #include "analysis/TermSearch.h"
+#include "document/FindSheet.h"
+#include "document/WorkerJob.h"
 
 #include <atomic>
 #include <functional>
@@ -106,23 +107,15 @@ public:
     using Progress = std::function<void(double)>;
     using Finished = std::function<void(FindOutcome)>;
 
-    FindJob() = default;
-    ~FindJob(); // cancels and joins
-    FindJob(const FindJob&) = delete;
-    FindJob& operator=(const FindJob&) = delete;
-
     // Starts the search of the request; false when a search is running already or the request cannot start.
     bool start(FindRequest request, Progress progress, Finished finished, int threads = 0);
     // Clears the running flag: the search ends soon and reports itself cancelled.
-    void cancel() { m_gbContinue.store(false); }
-    bool gbContinue() const { return m_gbContinue.load(); }
-    bool isRunning() const { return m_running.load(); }
+    void cancel() { m_worker.cancel(); }
+    bool gbContinue() const { return m_worker.gbContinue(); }
+    bool isRunning() const { return m_worker.isRunning(); }
     // Waits for the worker to end.
-    void wait();
+    void wait() { m_worker.wait(); }
 
 private:
-    std::atomic<bool> m_gbContinue{false};
-    std::atomic<bool> m_running{false};
-    std::mutex m_mutex; // start and wait
-    std::thread m_thread;
+    WorkerJob m_worker; // cancels and joins when the job goes
 };

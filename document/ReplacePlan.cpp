@@ -3,7 +3,6 @@
 #include "analysis/NucleotideCode.h"
 
 #include <algorithm>
-#include <system_error>
 #include <unordered_map>
 
 namespace {
@@ -175,34 +174,10 @@ std::optional<std::vector<RowReplaced>> runReplace(const ReplacePlan& plan, cons
     return out;
 }
 
-ReplaceJob::~ReplaceJob() {
-    cancel();
-    wait();
-}
-
 bool ReplaceJob::start(ReplacePlan plan, Progress progress, Finished finished) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_running.load()) return false;
-    if (m_thread.joinable()) m_thread.join();
-    m_gbContinue.store(true);
-    m_running.store(true);
-    try {
-        m_thread =
-            std::thread([this, plan = std::move(plan), progress = std::move(progress), finished = std::move(finished)] {
-                auto rows = runReplace(plan, m_gbContinue, progress);
-                m_gbContinue.store(false);
-                m_running.store(false);
-                if (finished) finished(std::move(rows));
-            });
-    } catch (const std::system_error&) {
-        m_gbContinue.store(false);
-        m_running.store(false);
-        return false;
-    }
-    return true;
-}
-
-void ReplaceJob::wait() {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_thread.joinable()) m_thread.join();
+    return m_worker.start<std::optional<std::vector<RowReplaced>>>(
+        [plan = std::move(plan), progress = std::move(progress)](const std::atomic<bool>& running) {
+            return runReplace(plan, running, progress);
+        },
+        std::move(finished));
 }

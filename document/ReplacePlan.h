@@ -5,11 +5,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "document/WorkerJob.h"
+
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 // One replacement of a hit's columns by a text.
@@ -70,20 +70,12 @@ public:
     using Progress = std::function<void(double)>;
     using Finished = std::function<void(std::optional<std::vector<RowReplaced>>)>; // none: cancelled
 
-    ReplaceJob() = default;
-    ~ReplaceJob(); // cancels and joins
-    ReplaceJob(const ReplaceJob&) = delete;
-    ReplaceJob& operator=(const ReplaceJob&) = delete;
-
     // False when one runs already or no thread could be started.
     bool start(ReplacePlan plan, Progress progress, Finished finished);
-    void cancel() { m_gbContinue.store(false); }
-    bool isRunning() const { return m_running.load(); }
-    void wait();
+    void cancel() { m_worker.cancel(); }
+    bool isRunning() const { return m_worker.isRunning(); }
+    void wait() { m_worker.wait(); }
 
 private:
-    std::atomic<bool> m_gbContinue{false};
-    std::atomic<bool> m_running{false};
-    std::mutex m_mutex;
-    std::thread m_thread;
+    WorkerJob m_worker; // cancels and joins when the job goes
 };
