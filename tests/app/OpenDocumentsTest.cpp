@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -159,6 +160,8 @@ TEST_F(OpenDocuments, WindowsCascadeAndAreListedInTheWindowMenu) {
         MyDocumentWindow* w = controller->openDocument(write(QString::fromLatin1(name), ">a\nACGT\n"));
         ASSERT_TRUE(w);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        // The first comes where the last closed one was; from the screen's corner the others have room.
+        if (windows.empty()) w->move(w->screen()->availableGeometry().topLeft());
         windows.push_back(w);
     }
     EXPECT_EQ(windows[1]->pos(), windows[0]->pos() + QPoint(24, 24));
