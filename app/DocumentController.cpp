@@ -1,11 +1,11 @@
 #include "app/DocumentController.h"
 
 #include "document/MyDocument.h"
-#include "document/WindowTiling.h"
+#include "ui/MyDocumentWindow.h"
 #include "platform/Messages.h"
 #include "platform/UserDefaults.h"
 #include "ui/Alert.h"
-#include "ui/MyDocumentWindow.h"
+#include "document/WindowTiling.h"
 
 #include <QAction>
 #include <QApplication>
