@@ -163,6 +163,11 @@ TEST(Clipboard, RefusesTextThatIsNoResidues) {
     MyViewClipboard clip(fx.view, clipKeys, pasteboard);
     EXPECT_EQ(clip.paste(true), QStringLiteral("pasteNotResidues"));
     EXPECT_EQ(s->gSequence(), QByteArray("AAAA"));
+
+    // A FASTA record from another program: its residues, not its header.
+    pasteboard.setString(QStringLiteral(">clone_B1\nGGTT\n"));
+    EXPECT_EQ(clip.paste(true), QString());
+    EXPECT_EQ(s->gSequence(), QByteArray("AAGGTTAA"));
 }
 
 TEST(Clipboard, FontChangesScaleTheLayout) {
