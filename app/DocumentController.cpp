@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "platform/UserDefaults.h"
 #include "ui/Alert.h"
+#include "document/WindowTiling.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
+#include <QScreen>
 #include <QSettings>
 
 namespace {
@@ -24,7 +27,7 @@ void showDiagnostics(QWidget* parent, const std::vector<Diagnostic>& alerts) {
 
 QString openFilter() {
     return QObject::tr(
-        "Sequence files (*.alrx *.alra *.alro *.alrp *.scf *.ab1 *.aln *.alcq *.txt *.fas *.fasta *.fa);;"
+        "Sequence files (*.alrx *.alra *.alro *.alrp *.scf *.ab1 *.abi *.fsa *.aln *.alcq *.txt *.fas *.fasta *.fa);;"
         "Alignarix documents (*.alrx *.alra *.alro *.alrp);;All files (*)");
 }
 } // namespace
@@ -63,8 +66,15 @@ MyDocumentWindow* DocumentController::show(MyDocument* document) {
         w->deleteLater();
         if (m_windows.empty()) Q_EMIT lastWindowClosed();
     });
-    m_windows.push_back(window);
     window->windowControllerDidLoadNib();
+    if (!m_windows.empty()) {
+        // Each new window cascades from the last one.
+        const MyDocumentWindow* last = m_windows.back();
+        if (const QScreen* screen = last->screen())
+            window->move(
+                cascadeTopLeft(screen->availableGeometry(), last->pos(), window->frameGeometry().size()).toPoint());
+    }
+    m_windows.push_back(window);
     window->show();
     return window;
 }
@@ -74,15 +84,13 @@ MyDocumentWindow* DocumentController::newDocument() {
 }
 
 MyDocumentWindow* DocumentController::openDocument(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    for (MyDocumentWindow* w : m_windows) {
-        if (!canonical.isEmpty() && QFileInfo(w->document()->MyFilePath()).canonicalFilePath() == canonical) {
-            w->raise();
-            w->activateWindow();
-            return w;
-        }
+    if (MyDocumentWindow* open = windowForFile(path)) {
+        // A file is open once: its window comes forward.
+        open->raise();
+        open->activateWindow();
+        return open;
     }
-    const QString type = MyDocument::typeForPath(path);
+    const QString type = MyDocument::typeForFile(path);
     std::vector<Diagnostic> alerts;
     if (type.isEmpty()) {
         showAlert(nullptr, Messages::text(QStringLiteral("unknownFileType")), path);
@@ -97,6 +105,23 @@ MyDocumentWindow* DocumentController::openDocument(const QString& path) {
     }
     addRecent(path);
     return show(document);
+}
+
+MyDocumentWindow* DocumentController::windowForFile(const QString& path) const {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty()) return nullptr;
+    for (MyDocumentWindow* w : m_windows) {
+        const MyDocument* doc = w->document();
+        // An imported file stays the document's while the document keeps the native name made from it.
+        const QFileInfo source(doc->MyFilePath());
+        const bool holdsSource =
+            !doc->MyFilePath().isEmpty() &&
+            (doc->fileName() == doc->MyFilePath() ||
+             doc->fileName() == source.dir().filePath(source.completeBaseName() + QStringLiteral(".alrx")));
+        if (holdsSource && source.canonicalFilePath() == canonical) return w;
+        if (!doc->fileName().isEmpty() && QFileInfo(doc->fileName()).canonicalFilePath() == canonical) return w;
+    }
+    return nullptr;
 }
 
 std::vector<MyDocumentWindow*> DocumentController::openDocuments(const QStringList& paths) {
@@ -128,6 +153,22 @@ bool DocumentController::saveDocument(MyDocumentWindow* window) {
         const int answer = runAlert(r);
         if (answer == 0) return saveDocumentAs(window);
         if (answer != 1) return false;
+    }
+    if (doc->fileChangedOnDisk()) {
+        // Saving now would overwrite what the other program wrote.
+        AlertRequest r;
+        r.parent = window;
+        r.message = Messages::text(QStringLiteral("changedOnDisk"));
+        r.detail = doc->fileName();
+        r.buttons = QStringList{tr("Save Anyway"), tr("Revert"), tr("Cancel")};
+        const int answer = runAlert(r);
+        if (answer == 1) {
+            std::vector<Diagnostic> alerts;
+            doc->revertToSaved(&alerts);
+            showDiagnostics(window, alerts);
+            return false;
+        }
+        if (answer != 0) return false;
     }
     if (!writeTo(window, doc->fileName())) return false;
     doc->setFileName(doc->fileName());
@@ -229,6 +270,31 @@ void DocumentController::fillRecentMenu(MyDocumentWindow* window) {
     connect(clear, &QAction::triggered, this, [] { QSettings().remove(QStringLiteral("RecentDocuments")); });
 }
 
+void DocumentController::fillWindowMenu(MyDocumentWindow* window) {
+    QMenu* menu = window->windowMenu();
+    for (QAction* a : menu->actions())
+        if (a->property("documentWindow").isValid()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    QAction* separator = menu->addSeparator();
+    separator->setProperty("documentWindow", true);
+    for (MyDocumentWindow* w : m_windows) {
+        const MyDocument* doc = w->document();
+        QAction* a = menu->addAction(doc->displayName() + (doc->isDocumentEdited() ? QStringLiteral(" *") : QString()));
+        a->setProperty("documentWindow", true);
+        a->setCheckable(true);
+        a->setChecked(w == window);
+        const QPointer<MyDocumentWindow> target(w);
+        connect(a, &QAction::triggered, this, [target] {
+            if (!target) return;
+            if (target->isMinimized()) target->showNormal();
+            target->raise();
+            target->activateWindow();
+        });
+    }
+}
+
 void DocumentController::connectFileCommands(MyDocumentWindow* window) {
     auto on = [&](const char* name, std::function<void()> f) {
         connect(window->action(QLatin1String(name)), &QAction::triggered, this, std::move(f));
@@ -243,4 +309,5 @@ void DocumentController::connectFileCommands(MyDocumentWindow* window) {
         if (closeAll()) QApplication::quit();
     });
     connect(window->recentMenu(), &QMenu::aboutToShow, this, [this, window] { fillRecentMenu(window); });
+    connect(window->windowMenu(), &QMenu::aboutToShow, this, [this, window] { fillWindowMenu(window); });
 }

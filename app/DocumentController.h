@@ -29,6 +29,9 @@ public:
     bool closeAll();
 
     const std::vector<MyDocumentWindow*>& windows() const { return m_windows; }
+    // The window whose document has this file, by canonical path (links and relative paths count): the file
+    // it was read from or the one it was last saved to. Null when none has.
+    MyDocumentWindow* windowForFile(const QString& path) const;
     QStringList recentDocuments() const;
 
     // The file panels; tests answer them without a dialog.
@@ -45,6 +48,8 @@ private:
     bool writeTo(MyDocumentWindow* window, const QString& path);
     void addRecent(const QString& path);
     void fillRecentMenu(MyDocumentWindow* window);
+    // The open windows at the end of a window's Window menu, each with its changed mark; the window's own checked.
+    void fillWindowMenu(MyDocumentWindow* window);
     void connectFileCommands(MyDocumentWindow* window);
 
     UserDefaults& m_defaults;

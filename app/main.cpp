@@ -1,6 +1,8 @@
+#include "app/ApplicationInstance.h"
 #include "app/DocumentController.h"
 #include "document/MyDocument.h"
 #include "platform/UserDefaults.h"
+#include "ui/MyDocumentWindow.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -9,9 +11,20 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Alignarix"));
     QApplication::setApplicationName(QStringLiteral("Alignarix"));
+    const QStringList files = QApplication::arguments().mid(1);
+    // A program of this user runs already: it opens the files.
+    ApplicationInstance instance;
+    if (instance.handOver(files)) return 0;
+    instance.listen();
     MyDocument::initialize(UserDefaults::standard());
     DocumentController controller(UserDefaults::standard());
-    const QStringList files = QApplication::arguments().mid(1);
+    QObject::connect(&instance, &ApplicationInstance::filesHandedOver, &controller,
+                     [&controller](const QStringList& paths) {
+                         bool any = false;
+                         for (MyDocumentWindow* w : controller.openDocuments(paths))
+                             any = any || w;
+                         if (!any && paths.isEmpty()) controller.newDocument();
+                     });
     bool any = false;
     for (auto* w : controller.openDocuments(files))
         any = any || w;

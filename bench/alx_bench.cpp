@@ -7,16 +7,20 @@
 //   alx_bench info IN.alrx                    rows and residues of a native document
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
 //   alx_bench export IN.alrx OUT KIND         KIND fasta, nogaps or consensus: the text export
+//   alx_bench replace IN.fas TERM TEXT        find and replace, both strands, 100 %: hits replaced
 #include "document/DocumentExport.h"
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
 #include "formats/TextReader.h"
 #include "analysis/TermSearch.h"
+#include "document/ReplacePlan.h"
+#include "views/FindFollowUps.h"
+#include "views/MyView.h"
+#include "views/TextMetrics.h"
 
 #include "document/DeleteSequence.h"
 #include "document/ReadAlignmentJob.h"
-#include "formats/FastaExport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,9 +40,9 @@ long peakKiB() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT | export IN OUT KIND\n");
     std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT"
-                         " | align [--window W] [--union] [--no-trim] IN... OUT\n");
+                         " | align [--window W] [--union] [--no-trim] IN... OUT | export IN OUT KIND"
+                         " | replace IN TERM TEXT\n");
     return 2;
 }
 
@@ -86,9 +90,11 @@ bool writeDocument(const FactorDic& dic, const char* out) {
     QSaveFile save(path);
     QString error;
     bool ok = save.open(QIODevice::WriteOnly);
-    if (ok && path.endsWith(QLatin1String(".fas"), Qt::CaseInsensitive))
-        ok = save.write(FastaExport::FASTASequence(dic.gSequenceArray, 0, 0).toUtf8()) >= 0;
-    else if (ok)
+    if (ok && path.endsWith(QLatin1String(".fas"), Qt::CaseInsensitive)) {
+        StringSink text;
+        ok = DocumentExport::FASTASequence(dic, 0, 0, false, {}, text) == ExportStatus::Written &&
+             save.write(text.result.toUtf8()) >= 0;
+    } else if (ok)
         ok = writeFactorDic(dic, &save, &error);
     if (ok && save.commit()) return true;
     std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error.isEmpty() ? save.errorString() : error));
@@ -98,6 +104,16 @@ bool writeDocument(const FactorDic& dic, const char* out) {
 int convert(const char* in, const char* out) {
     QElapsedTimer timer;
     timer.start();
+    const QString path = QString::fromLocal8Bit(in);
+    const QString type = MyDocument::typeForFile(path);
+    RowsRead r;
+    if (type == QLatin1String("clustalW"))
+        r = readAlnPath(path);
+    else if (type == QLatin1String("TEXT"))
+        r = readTextFile(path);
+    else
+        return std::fprintf(stderr, "%s is no FASTA, text or ClustalW file\n", in), 1;
+    if (r.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
     FactorDic dic;
     if (!readRows(in, dic)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
     dic.gSuperSeqArray = dic.gSequenceArray;
@@ -241,6 +257,41 @@ int exportText(const char* in, const char* out, const QByteArray& kind) {
     return 0;
 }
 
+int replace(const char* in, const char* term, const char* text) {
+    RowsRead read = readTextFile(QString::fromLocal8Bit(in));
+    if (read.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    auto dic = std::make_shared<FactorDic>();
+    dic->gSequenceArray = std::move(read.rows);
+    dic->gSuperSeqArray = dic->gSequenceArray;
+    SearchControl control;
+    control.threads = 0;
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<FindResult> hits =
+        TermSearch(TermSearchSettings::fromFactorDic(*dic, 100, 0))
+            .FindTerm(snapshotRows(dic->gSequenceArray), QString::fromLatin1(term), {}, control);
+    const qint64 findMs = timer.restart();
+    if (!hits) return std::printf("0 hits\n"), 0;
+    dic->gFindDicArrayF = hits->F;
+    dic->gFindDicArrayR = hits->R;
+    const FixedTextMetrics metrics(7, 14);
+    MyView view(&metrics);
+    view.setFactorDic(dic);
+    timer.restart();
+    // What the sheet runs after "Found2": the plan, the rows on a worker, the records on the main thread.
+    const ReplacePlan plan = makeReplacePlan(dic->gSequenceArray, hits->F, hits->R, QString::fromLatin1(text));
+    const qint64 planMs = timer.restart();
+    const std::atomic<bool> running{true};
+    const auto rows = runReplace(plan, running);
+    const qint64 rowsMs = timer.restart();
+    const qint64 replaced = rows ? FindEngine::_replace(view, plan, *rows) : -1;
+    const qint64 applyMs = timer.elapsed();
+    std::printf("%zu hits, %lld replaced\n", hits->F.size() + hits->R.size(), replaced);
+    std::fprintf(stderr, "find %lld ms; replace %lld ms (plan %lld, rows %lld, records %lld), peak %ld KiB\n", findMs,
+                 planMs + rowsMs + applyMs, planMs, rowsMs, applyMs, peakKiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -252,5 +303,6 @@ int main(int argc, char** argv) {
     if (cmd == "find" && argc == 5) return find(argv[2], argv[3], std::atof(argv[4]));
     if (cmd == "export" && argc == 5) return exportText(argv[2], argv[3], QByteArray(argv[4]));
     if (cmd == "align") return align(argc, argv);
+    if (cmd == "replace" && argc == 5) return replace(argv[2], argv[3], argv[4]);
     return usage();
 }

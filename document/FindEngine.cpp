@@ -226,12 +226,9 @@ std::vector<TrimEdit> _trimOuter(const FactorDic& dic, const FindDicArray& forwa
 
 bool FindJob::start(FindRequest request, Progress progress, Finished finished, int threads) {
     if (!request.ok()) return false;
-    auto outcome = std::make_shared<FindOutcome>();
-    auto body = [request = std::move(request), progress = std::move(progress), threads,
-                 outcome](const std::atomic<bool>& gbContinue) {
-        *outcome = FindEngine::runFind(request, gbContinue, progress, threads);
-    };
-    return m_worker.start(std::move(body), [outcome, finished = std::move(finished)] {
-        if (finished) finished(std::move(*outcome));
-    });
+    return m_worker.start<FindOutcome>(
+        [request = std::move(request), progress = std::move(progress), threads](const std::atomic<bool>& running) {
+            return FindEngine::runFind(request, running, progress, threads);
+        },
+        std::move(finished));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "analysis/BioFunctions.h"
-#include "document/FindSheet.h"
 #include "analysis/TermSearch.h"
+#include "document/FindSheet.h"
 #include "document/WorkerThread.h"
 
 #include <atomic>
@@ -105,8 +105,6 @@ public:
     using Progress = std::function<void(double)>;
     using Finished = std::function<void(FindOutcome)>;
 
-    FindJob() = default; // the destructor cancels and joins
-
     // Starts the search of the request; false when a search is running already or the request cannot start.
     bool start(FindRequest request, Progress progress, Finished finished, int threads = 0);
     // Clears the running flag: the search ends soon and reports itself cancelled.
@@ -117,5 +115,5 @@ public:
     void wait() { m_worker.wait(); }
 
 private:
-    WorkerThread m_worker;
+    WorkerThread m_worker; // cancels and joins when the job goes
 };

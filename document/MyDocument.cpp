@@ -1,8 +1,9 @@
 #include "document/MyDocument.h"
 
-#include "formats/AlnReader.h"
-#include "formats/ReadOldFile.h"
 #include "document/SnapshotUndo.h"
+#include "formats/AlnReader.h"
+#include "formats/FileSignature.h"
+#include "formats/ReadOldFile.h"
 #include "formats/TextReader.h"
 #include "formats/TraceReaders.h"
 #include "platform/Messages.h"
@@ -120,13 +121,23 @@ QString MyDocument::typeForPath(const QString& path) {
         ext == QLatin1String("alrp"))
         return QStringLiteral("ALRX");
     if (ext == QLatin1String("scf")) return QStringLiteral("SCF");
-    if (ext == QLatin1String("ab1")) return QStringLiteral("ABIF");
+    if (ext == QLatin1String("ab1") || ext == QLatin1String("abi") || ext == QLatin1String("fsa"))
+        return QStringLiteral("ABIF");
     if (ext == QLatin1String("aln")) return QStringLiteral("clustalW");
     if (ext == QLatin1String("alcq")) return QStringLiteral("ALCQ");
     if (ext == QLatin1String("txt") || ext == QLatin1String("fas") || ext == QLatin1String("fasta") ||
         ext == QLatin1String("fa"))
         return QStringLiteral("TEXT");
     return {};
+}
+
+QString MyDocument::typeForFile(const QString& path) {
+    const FileSignature signature = fileSignature(fileHead(path));
+    const QString named = typeForPath(path);
+    if (signature.binary) return signature.type;
+    const bool namedTrace = named == QLatin1String("SCF") || named == QLatin1String("ABIF");
+    if (!signature.type.isEmpty() && (named.isEmpty() || namedTrace)) return signature.type;
+    return named;
 }
 
 QString MyDocument::extensionForBioProperty(qint64 bioProperty) {
@@ -165,9 +176,9 @@ bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::
     }
     RowsRead r;
     if (type == QLatin1String("TEXT"))
-        r = readTextFile(path);
+        r = readTextFile(path, dic.gBioProperty);
     else if (type == QLatin1String("clustalW"))
-        r = readAlnPath(path);
+        r = readAlnPath(path, dic.gBioProperty);
     else if (type == QLatin1String("SCF"))
         r = readSCFFile(path);
     else if (type == QLatin1String("ABIF"))
@@ -197,8 +208,22 @@ bool MyDocument::readFromFile(const QString& path, const QString& type, std::vec
     m_fileName = path;
     m_fileType = type;
     m_nameDerived = false;
+    m_fileStamp = stampOf(path);
     Q_EMIT fileNameChanged(m_fileName);
     return true;
+}
+
+MyDocument::FileStamp MyDocument::stampOf(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    return {info.absoluteFilePath(), info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+bool MyDocument::fileChangedOnDisk() const {
+    if (m_fileName.isEmpty() || m_nameDerived) return false;
+    const FileStamp now = stampOf(m_fileName);
+    if (now.path.isEmpty() || now.path != m_fileStamp.path) return false;
+    return now.size != m_fileStamp.size || now.modified != m_fileStamp.modified;
 }
 
 bool MyDocument::loadNative(const QByteArray& data, std::vector<Diagnostic>* alerts) {
@@ -304,6 +329,7 @@ bool MyDocument::writeToURL(const QString& path, QString* error) {
         return false;
     }
     // Only a written file ends the history: a failed save keeps it, and the changed mark.
+    m_fileStamp = stampOf(path);
     m_undo->clear();
     setEdited(false);
     Q_EMIT undoStateChanged();
@@ -315,7 +341,7 @@ bool MyDocument::revertToSaved(std::vector<Diagnostic>* alerts) {
     const bool derived = m_nameDerived;
     const QString name = m_fileName;
     const QString path = derived ? m_MyFilePath : m_fileName;
-    if (path.isEmpty() || !readFromFile(path, typeForPath(path), alerts)) return false;
+    if (path.isEmpty() || !readFromFile(path, typeForFile(path), alerts)) return false;
     if (derived) {
         m_fileName = name;
         m_fileType = QStringLiteral("ALRX");
@@ -350,7 +376,23 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
                 if (ext == QLatin1String(n)) return true;
             return false;
         };
-        if (is({"alrx", "ALRX"})) {
+        // A trace is known by its first bytes whatever its name.
+        QString signature = fileSignature(fileHead(path)).type;
+        if (signature != QLatin1String("SCF") && signature != QLatin1String("ABIF")) signature.clear();
+        const bool trace = !signature.isEmpty() || is({"scf", "SCF", "ab1", "AB1", "abi", "ABI", "fsa", "FSA"});
+        if (trace) {
+            const qsizetype before = qsizetype(d.gSequenceArray.size());
+            QString type = signature;
+            if (type.isEmpty())
+                type = ext.compare(QLatin1String("scf"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SCF")
+                                                                                   : QStringLiteral("ABIF");
+            if (!readForeign(path, type, d, alerts)) continue;
+            const QString date = fileDateDescription(path);
+            for (auto it = d.gSequenceArray.begin() + before; it != d.gSequenceArray.end(); ++it) {
+                (*it)->gSequenceDic().direction = 1;
+                (*it)->gSequenceDic().date = date;
+            }
+        } else if (is({"alrx", "ALRX"})) {
             QByteArray data;
             if (!readWholeFile(path, &data)) {
                 note(alerts, QStringLiteral("cannotRead"), path);
@@ -373,15 +415,6 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
             readForeign(path, QStringLiteral("ALCQ"), d, alerts);
         } else if (is({"txt", "TEXT", "fas", "FAS"})) {
             readForeign(path, QStringLiteral("TEXT"), d, alerts);
-        } else if (is({"scf", "SCF", "ab1", "AB1"})) {
-            const qsizetype before = qsizetype(d.gSequenceArray.size());
-            const bool scf = ext.compare(QLatin1String("scf"), Qt::CaseInsensitive) == 0;
-            if (!readForeign(path, scf ? QStringLiteral("SCF") : QStringLiteral("ABIF"), d, alerts)) continue;
-            const QString date = fileDateDescription(path);
-            for (auto it = d.gSequenceArray.begin() + before; it != d.gSequenceArray.end(); ++it) {
-                (*it)->gSequenceDic().direction = 1;
-                (*it)->gSequenceDic().date = date;
-            }
         }
         // Any other extension is skipped.
     }

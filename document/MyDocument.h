@@ -72,6 +72,10 @@ public:
     // The document type of a path, by its extension in any case: "ALRX", "SCF", "ABIF",
     // "clustalW", "ALCQ", "TEXT"; empty for files of no known type.
     static QString typeForPath(const QString& path);
+    // The document type of a file: a trace or native signature in its first bytes decides whatever the
+    // name says; a file whose name says trace but whose bytes are FASTA or ClustalW text is read as text;
+    // otherwise the extension decides.
+    static QString typeForFile(const QString& path);
     // The extension of a saved document by gBioProperty.
     static QString extensionForBioProperty(qint64 bioProperty);
     QString saveExtension() const { return extensionForBioProperty(factorDic().gBioProperty); }
@@ -98,6 +102,10 @@ public:
     void setFileName(const QString& path, const QString& type = QStringLiteral("ALRX"));
     // Whether a plain save must ask before it replaces a file it did not write.
     bool saveNeedsConfirmation() const;
+
+    // Whether the document's file was changed by another program since it was read or last saved (its size or
+    // modification time differ); false when the document has no file of its own yet.
+    bool fileChangedOnDisk() const;
 
     // insertFileSheetDidEnd: appends the contents of files to the document as one undo step.
     void insertFiles(const QStringList& paths, std::vector<Diagnostic>* alerts);
@@ -158,4 +166,11 @@ private:
     std::function<void()> m_editFinisher;
     qint64 m_gFoundNum = -1;
     bool m_nameDerived = false; // the file name was made from an imported file's, not yet written
+    struct FileStamp {
+        QString path;
+        qint64 size = -1;
+        qint64 modified = 0; // ms since the epoch
+    };
+    static FileStamp stampOf(const QString& path);
+    FileStamp m_fileStamp; // of the document's file as read or last written
 };

@@ -21,3 +21,12 @@ TileFrames setViews(const QRectF& screen, const QSizeF& alignmentView, bool trac
     out.alignment = QRectF(0, screen.y() + raise, A, height);
     return out;
 }
+
+QPointF cascadeTopLeft(const QRectF& screen, const QPointF& last, const QSizeF& window, double step) {
+    const QPointF next = last + QPointF(step, step);
+    // A window larger than the screen still cascades over the first quarter of it.
+    const double maxX = std::max(screen.x() + screen.width() - window.width(), screen.x() + screen.width() / 4);
+    const double maxY = std::max(screen.y() + screen.height() - window.height(), screen.y() + screen.height() / 4);
+    if (next.x() > maxX || next.y() > maxY || next.x() < screen.x() || next.y() < screen.y()) return screen.topLeft();
+    return next;
+}

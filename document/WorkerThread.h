@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -39,6 +41,15 @@ public:
             return false;
         }
         return true;
+    }
+    // The same, for work with a result: it is handed to `finished` on the worker once the flags are down.
+    template <typename Result>
+    bool start(std::function<Result(const std::atomic<bool>& running)> work, std::function<void(Result)> finished) {
+        auto result = std::make_shared<std::optional<Result>>();
+        return start([work = std::move(work), result](const std::atomic<bool>& running) { *result = work(running); },
+                     [result, finished = std::move(finished)] {
+                         if (finished) finished(std::move(**result));
+                     });
     }
     void cancel() { m_gbContinue.store(false); }
     bool gbContinue() const { return m_gbContinue.load(); }

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -66,7 +68,8 @@ void AlnReader::line(const char* p, qsizetype n) {
         ++to;
     if (from == nameEnd || to == from) return; // no residues after the name
     const qsizetype row = rowFor(p, nameEnd);
-    appendResidues(m_result.rows[size_t(row)]->gSequence(), p + from, to - from, &m_dropped);
+    m_rowLineLength = n;
+    appendResidues(m_result.rows[size_t(row)]->gSequence(), p + from, to - from, m_bioProperty, &m_dropped);
 }
 
 qsizetype AlnReader::rowFor(const char* name, qsizetype n) {
@@ -111,8 +114,25 @@ void AlnReader::reserveRows() {
 
 RowsRead AlnReader::finish() {
     m_mark.finish([this](const char* q, qsizetype m) { read(q, m); });
-    if (!m_carry.isEmpty()) line(m_carry.constData(), m_carry.size());
+    bool cutInLine = false;
+    if (!m_carry.isEmpty()) {
+        // A last line without its line end is whole only when it is a conservation line as long as the rows'.
+        const bool header = !m_headerSeen;
+        line(m_carry.constData(), m_carry.size());
+        cutInLine = (header && m_headerSeen) || !isBlank(m_carry[0]) || m_carry.size() < m_rowLineLength;
+    }
     m_carry.clear();
+    const SequenceArray& rows = m_result.rows;
+    const bool ragged = std::any_of(rows.begin(), rows.end(), [&](const SequencePtr& row) {
+        return row->gSequence().size() != rows.front()->gSequence().size();
+    });
+    if (cutInLine || ragged) {
+        m_result = RowsRead();
+        RowsRead out;
+        out.fail(QStringLiteral("alnCutShort"), cutInLine ? QStringLiteral("The last line stops before its end.")
+                                                          : QStringLiteral("Its rows end at different columns."));
+        return out;
+    }
     for (const auto& row : m_result.rows) {
         moveLeadingRun(*row, '-', true);
         row->gSequence().squeeze();
@@ -123,14 +143,14 @@ RowsRead AlnReader::finish() {
     return out;
 }
 
-RowsRead readAlnFile(const QByteArray& text) {
-    AlnReader reader(text.size());
+RowsRead readAlnFile(const QByteArray& text, qint64 bioProperty) {
+    AlnReader reader(text.size(), bioProperty);
     reader.feed(text.constData(), text.size());
     return reader.finish();
 }
 
-RowsRead readAlnPath(const QString& path) {
-    AlnReader reader(QFileInfo(path).size());
+RowsRead readAlnPath(const QString& path, qint64 bioProperty) {
+    AlnReader reader(QFileInfo(path).size(), bioProperty);
     RowsRead r;
     if (!readFileChunks(path, [&](const char* p, qsizetype n) { reader.feed(p, n); })) {
         r.fail(QStringLiteral("cannotRead"), path);

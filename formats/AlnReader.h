@@ -8,11 +8,15 @@
 // line, every line of the form name, blanks, residues (and an optional count) continues the
 // row of that name read by this reader, or starts a new one; other lines (blank, conservation
 // lines that begin with a blank) are skipped. Leading gaps of each row go into gFrontSpace,
-// trailing gaps are dropped.
+// trailing gaps are dropped. A text whose rows do not all end at the same column, or that stops inside
+// its header, a row line or a conservation line (which is as long as the row lines), is cut short: it is
+// refused ("alnCutShort") with no rows.
 class AlnReader {
 public:
     // expectedBytes: the size of the whole text when known; the rows are then sized once.
-    explicit AlnReader(qint64 expectedBytes = 0) : m_expected(expectedBytes) {}
+    // bioProperty: the sequence type of the document the rows go to, which decides what residues are.
+    explicit AlnReader(qint64 expectedBytes = 0, qint64 bioProperty = 2)
+        : m_expected(expectedBytes), m_bioProperty(bioProperty) {}
     void feed(const char* p, qsizetype n);
     RowsRead finish();
 
@@ -24,12 +28,14 @@ private:
 
     ByteOrderMark m_mark;
     qint64 m_expected;
+    qint64 m_bioProperty;
     qint64 m_fed = 0;
     qint64 m_consumed = 0; // bytes before the line being read
     bool m_headerSeen = false;
     bool m_afterCR = false;
     bool m_reserved = false;
-    QByteArray m_carry; // a line cut by the end of a chunk
+    qsizetype m_rowLineLength = 0; // of the last row line
+    QByteArray m_carry;            // a line cut by the end of a chunk
     QHash<QByteArray, qsizetype> m_index;
     std::vector<QByteArray> m_names;
     qsizetype m_next = 0; // the row the next line most likely continues
@@ -38,6 +44,6 @@ private:
 };
 
 // readAlnFile: the rows of a whole ClustalW text.
-RowsRead readAlnFile(const QByteArray& text);
+RowsRead readAlnFile(const QByteArray& text, qint64 bioProperty = 2);
 // The rows of a ClustalW file, read in chunks.
-RowsRead readAlnPath(const QString& path);
+RowsRead readAlnPath(const QString& path, qint64 bioProperty = 2);

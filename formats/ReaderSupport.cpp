@@ -47,16 +47,30 @@ QString nameText(const char* p, qsizetype n) {
     return QString::fromLatin1(p, n);
 }
 
-void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64* dropped) {
+namespace {
+// Appends the bytes of p[0..n) that keep() takes; counts the others that count() names.
+template <typename Keep, typename Count>
+void appendKept(QByteArray& residues, const char* p, qsizetype n, qint64* dropped, Keep keep, Count count) {
     const char* run = p;
     const char* end = p + n;
     for (const char* q = p; q < end; ++q) {
-        if (isResidueByte(uchar(*q))) continue;
+        if (keep(uchar(*q))) continue;
         residues.append(run, qsizetype(q - run));
         run = q + 1;
-        ++*dropped;
+        if (count(*q)) ++*dropped;
     }
     residues.append(run, qsizetype(end - run));
+}
+} // namespace
+
+void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64* dropped) {
+    appendKept(residues, p, n, dropped, isResidueByte, [](char) { return true; });
+}
+
+void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bioProperty, qint64* dropped) {
+    appendKept(
+        residues, p, n, dropped, [bioProperty](uchar c) { return isResidueOf(bioProperty, c); },
+        [](char c) { return c != ' ' && c != '\t'; });
 }
 
 void noteDroppedBytes(std::vector<Diagnostic>& alerts, qint64 dropped) {

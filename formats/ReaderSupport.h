@@ -34,8 +34,12 @@ QString rowNameForPath(const QString& path);
 // Text bytes of a name or comment: UTF-8 when they are valid UTF-8, else one character per byte.
 QString nameText(const char* p, qsizetype n);
 
-// Residue bytes: printable ASCII and tabs. Appends the rest of p[0..n) to residues and counts the bytes left out.
+// Residue bytes of the older format: printable ASCII and tabs (its blanks are gaps). Appends the rest of p[0..n)
+// to residues and counts the bytes left out.
 void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64* dropped);
+// Appends the residues of p[0..n) for a document of the sequence type (isResidueOf): blanks and tabs are left out
+// as layout, any other byte that is no residue is left out and counted.
+void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bioProperty, qint64* dropped);
 inline bool isResidueByte(uchar c) {
     return (c >= 0x20 && c < 0x7F) || c == '\t';
 }

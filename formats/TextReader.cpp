@@ -40,11 +40,10 @@ void TextReader::read(const char* p, qsizetype n) {
             } else if (isLineEnd(*p)) {
                 ++p;
             } else if (*p == ' ' || *p == '\t') {
-                m_leading.append(*p++);
+                ++p; // blanks before the first character
             } else {
                 m_row = std::make_shared<Sequence>();
                 m_row->gSequenceName() = m_fileName;
-                m_row->gSequence() = m_leading;
                 m_state = State::Plain;
             }
             break;
@@ -71,14 +70,14 @@ void TextReader::read(const char* p, qsizetype n) {
         }
         case State::Residues: {
             const char* e = ends.next(p);
-            appendResidues(m_row->gSequence(), p, qsizetype(e - p), &m_dropped);
+            appendResidues(m_row->gSequence(), p, qsizetype(e - p), m_bioProperty, &m_dropped);
             p = e;
             if (p < end) m_state = State::LineStart;
             break;
         }
         case State::Plain: {
             const char* e = ends.next(p);
-            appendResidues(m_row->gSequence(), p, qsizetype(e - p), &m_dropped);
+            appendResidues(m_row->gSequence(), p, qsizetype(e - p), m_bioProperty, &m_dropped);
             p = e < end ? e + 1 : e;
             break;
         }
@@ -95,8 +94,8 @@ RowsRead TextReader::finish() {
     return out;
 }
 
-RowsRead readTextFile(const QString& path) {
-    TextReader reader(rowNameForPath(path));
+RowsRead readTextFile(const QString& path, qint64 bioProperty) {
+    TextReader reader(rowNameForPath(path), bioProperty);
     if (!readFileChunks(path, [&](const char* p, qsizetype n) { reader.feed(p, n); })) {
         RowsRead r;
         r.fail(QStringLiteral("cannotRead"), path);

@@ -6,10 +6,12 @@
 // byte-order mark and blank lines) is ">" is FASTA: a record starts at each ">" that begins
 // a line, its name is the rest of that line and its residues are the following lines without
 // their line ends. Any other text is one row named fileName. CR, LF and CRLF all end lines;
-// bytes that are no residues are left out and counted in a "nonResidues" alert.
+// blanks and tabs are left out, and bytes that are no residues are left out and counted in a "nonResidues" alert.
 class TextReader {
 public:
-    explicit TextReader(QString fileName) : m_fileName(std::move(fileName)) {}
+    // bioProperty: the sequence type of the document the rows go to, which decides what residues are.
+    explicit TextReader(QString fileName, qint64 bioProperty = 2)
+        : m_fileName(std::move(fileName)), m_bioProperty(bioProperty) {}
     void feed(const char* p, qsizetype n);
     RowsRead finish();
 
@@ -20,9 +22,9 @@ private:
     void endRecord();
 
     QString m_fileName;
+    qint64 m_bioProperty;
     State m_state = State::Start;
     ByteOrderMark m_mark;
-    QByteArray m_leading; // spaces and tabs before the first character: residues of plain text
     QByteArray m_header;
     bool m_headerEnded = false;
     SequencePtr m_row;
@@ -31,4 +33,4 @@ private:
 };
 
 // readTextFile: the rows of a FASTA or plain text file.
-RowsRead readTextFile(const QString& path);
+RowsRead readTextFile(const QString& path, qint64 bioProperty = 2);

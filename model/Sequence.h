@@ -50,9 +50,14 @@ struct SequenceDic {
 class Sequence;
 using SequencePtr = std::shared_ptr<Sequence>;
 
-// A character that typing, pasting and replacing may put into a row: printable ASCII, no blank.
-constexpr bool isEditableResidue(char16_t c) {
-    return c > 0x20 && c < 0x7F;
+// The characters that rows of a document of a sequence type hold as residues (gBioProperty: 0 DNA, 1 amino
+// acids, 2 other, 3 circular DNA): the readers keep these, and typing, pasting and replacing admit only these.
+// Nucleotides and amino acids: letters, the gap "-" and ".", "*", "?"; other sequences: printable ASCII but
+// the blank.
+constexpr bool isResidueOf(qint64 bioProperty, char16_t c) {
+    if (c <= 0x20 || c >= 0x7F) return false;
+    if (bioProperty == 2) return true;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '*' || c == '?';
 }
 
 // One row of an alignment document.

@@ -1,11 +1,11 @@
 #include "ui/FindWindow.h"
 
-#include "views/FindFollowUps.h"
 #include "document/MyDocument.h"
-#include "ui/MyDocumentWindow.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
+#include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
+#include "views/FindFollowUps.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -235,6 +235,7 @@ void FindWindow::endFindWindow(QAbstractButton* sender) {
         // A press while a find runs cancels it; the sheet stays.
         m_cancelled = true;
         m_job.cancel();
+        m_replaceJob.cancel();
         return;
     }
     done(0);
@@ -253,7 +254,9 @@ void FindWindow::cancelAndWait() {
     m_closed = true;
     m_cancelled = true;
     m_job.cancel();
+    m_replaceJob.cancel();
     m_job.wait();
+    m_replaceJob.wait();
     m_busy = false;
 }
 
@@ -270,7 +273,21 @@ void FindWindow::startFind() {
     m_findOK->setEnabled(false);
     showProgress(0);
 
-    auto progress = [this, hook = m_workerHook](double fraction) {
+    auto progress = workerProgress();
+    auto finished = [this](const FindOutcome& outcome) {
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { findDidEnd(outcome); }, Qt::QueuedConnection);
+    };
+    if (!m_job.start(std::move(request), progress, finished, m_threads)) {
+        // No worker thread could be started: the search runs here.
+        const std::atomic<bool> running{true};
+        findDidEnd(FindEngine::runFind(m_request, running, {}, m_threads));
+    }
+}
+
+// Progress reported on a worker, handed to the main thread one report at a time.
+std::function<void(double)> FindWindow::workerProgress() {
+    return [this, hook = m_workerHook](double fraction) {
         if (hook) hook(fraction);
         m_progressPermille.store(int(qBound(0.0, fraction, 1.0) * 1000));
         if (m_progressPosted.exchange(true)) return; // one hand-over at a time
@@ -282,15 +299,6 @@ void FindWindow::startFind() {
             },
             Qt::QueuedConnection);
     };
-    auto finished = [this](const FindOutcome& outcome) {
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { findDidEnd(outcome); }, Qt::QueuedConnection);
-    };
-    if (!m_job.start(std::move(request), progress, finished, m_threads)) {
-        // No worker thread could be started: the search runs here.
-        const std::atomic<bool> running{true};
-        findDidEnd(FindEngine::runFind(m_request, running, {}, m_threads));
-    }
 }
 
 void FindWindow::findDidEnd(const FindOutcome& finished) {
@@ -318,10 +326,11 @@ void FindWindow::findDidEnd(const FindOutcome& finished) {
     case FindApplied::Found:
         doc->setgFoundNum(-1);
         m_window->setFactorDicToClasses();
-        if (m_request.gFindMatrix == 3)
-            replaceFound(*outcome.hits);
-        else
+        if (m_request.gFindMatrix == 3) {
+            if (replaceFound(*outcome.hits)) return; // the sheet stays while the replacement runs
+        } else {
             followUpFound(*outcome.hits);
+        }
         m_window->validateMenuItems();
         done(0);
         break;
@@ -353,20 +362,50 @@ void FindWindow::followUpFound(const FindResult& hits) {
 }
 
 // "Found2": on OK the hits are replaced in the find's undo step, the complementary ones by the reverse
-// complement of the text.
-void FindWindow::replaceFound(const FindResult& hits) {
+// complement of the text. The rows are made on a worker, with progress; the close button cancels, and a
+// cancelled replacement changes nothing.
+bool FindWindow::replaceFound(const FindResult& hits) {
     const qint64 count = qint64(hits.F.size() + hits.R.size());
-    if (alert(QStringLiteral("Found2"), {QStringLiteral("OK"), QStringLiteral("Cancel")}, count) != 0) return;
+    if (alert(QStringLiteral("Found2"), {QStringLiteral("OK"), QStringLiteral("Cancel")}, count) != 0) return false;
     MyDocument* doc = m_window->document();
-    const ReplacePlan plan = makeReplacePlan(doc->factorDic().gSequenceArray, hits.F, hits.R, m_request.term2);
-    if (!plan.ok()) {
-        alert(plan.alert);
-        return;
+    m_replacePlan = makeReplacePlan(doc->factorDic().gSequenceArray, hits.F, hits.R, m_request.term2,
+                                    doc->factorDic().gBioProperty);
+    if (!m_replacePlan.ok()) {
+        alert(m_replacePlan.alert);
+        return false;
     }
-    MyViewWidget* view = m_window->myView();
-    FindEngine::_replace(view->view(), view->clipboard(), plan);
-    doc->changeHadOccur();
-    m_window->setFactorDicToClasses();
+    m_busy = true;
+    m_cancelled = false;
+    m_findOK->setEnabled(false);
+    showProgress(0);
+    auto finished = [this](std::optional<std::vector<RowReplaced>> rows) {
+        QMetaObject::invokeMethod(
+            this, [this, rows = std::move(rows)] { replaceDidEnd(rows); }, Qt::QueuedConnection);
+    };
+    if (!m_replaceJob.start(m_replacePlan, workerProgress(), finished)) {
+        const std::atomic<bool> running{true};
+        replaceDidEnd(runReplace(m_replacePlan, running));
+    }
+    return true;
+}
+
+void FindWindow::replaceDidEnd(const std::optional<std::vector<RowReplaced>>& rows) {
+    if (m_closed) return; // the document is closing
+    m_busy = false;
+    m_findOK->setEnabled(true);
+    showProgress(0);
+    const bool cancelled = m_cancelled || !rows;
+    m_cancelled = false;
+    if (!cancelled) {
+        MyViewWidget* view = m_window->myView();
+        FindEngine::_replace(view->view(), m_replacePlan, *rows);
+        m_window->document()->changeHadOccur();
+        m_window->setFactorDicToClasses();
+    }
+    m_replacePlan = ReplacePlan();
+    m_window->validateMenuItems();
+    if (!cancelled) done(0);
+    Q_EMIT findEnded();
 }
 
 void FindWindow::showProgress(int permille) {

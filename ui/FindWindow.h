@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/FindEngine.h"
+#include "document/ReplacePlan.h"
 
 #include <QDialog>
 
@@ -84,13 +85,18 @@ private:
     void startFind();
     void findDidEnd(const FindOutcome& outcome);
     void followUpFound(const FindResult& hits);
-    void replaceFound(const FindResult& hits);
+    // Starts the replacement on a worker; false when nothing is to be replaced.
+    bool replaceFound(const FindResult& hits);
+    void replaceDidEnd(const std::optional<std::vector<RowReplaced>>& rows);
+    std::function<void(double)> workerProgress();
     void showProgress(int permille);
     int alert(const QString& key, const QStringList& buttons = {}, qint64 count = -1);
 
     MyDocumentWindow* m_window;
     FindJob m_job;
-    FindRequest m_request; // the find under way
+    ReplaceJob m_replaceJob;
+    ReplacePlan m_replacePlan; // the replacement under way
+    FindRequest m_request;     // the find under way
     bool m_busy = false;
     bool m_cancelled = false;
     bool m_closed = false; // the document closes: outcomes still on their way are dropped

@@ -221,7 +221,7 @@ void MyDocumentWindow::buildMenus() {
     addCommand(analysis, tr("P&lots..."), QStringLiteral("plots:"));
     addCommand(analysis, tr("&Speak Selection..."), QStringLiteral("showMySpeechWindow:"));
 
-    QMenu* window = bar->addMenu(tr("&Window"));
+    QMenu* window = m_windowMenu = bar->addMenu(tr("&Window"));
     addCommand(window, tr("&Tile Windows"), QStringLiteral("setViews:"));
 
     QMenu* help = bar->addMenu(tr("&Help"));

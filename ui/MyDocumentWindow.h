@@ -44,6 +44,8 @@ public:
     BioFunctions* bioFunctions() const { return m_bioFunctions.get(); }
     QAction* action(const QString& name) const { return m_actions.value(name); }
     QMenu* recentMenu() const { return m_recentMenu; }
+    // The Window menu; the document controller lists the open windows in it.
+    QMenu* windowMenu() const { return m_windowMenu; }
 
     // windowControllerDidLoadNib: the wiring, once, before the window is shown.
     void windowControllerDidLoadNib();
@@ -139,6 +141,7 @@ private:
     std::unique_ptr<BioFunctions> m_bioFunctions;
     QHash<QString, QAction*> m_actions;
     QMenu* m_recentMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
     QActionGroup* m_typeGroup = nullptr;
     QAbstractScrollArea* m_alignmentScroll = nullptr;
     MyViewWidget* m_myView = nullptr;

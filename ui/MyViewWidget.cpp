@@ -245,6 +245,8 @@ void MyViewWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const quint64 revision = m_view.revision();
+    // A delete of whole columns leaves the cursor in the last row; the view stays where it was.
+    const bool wholeColumns = m_view.gbCommandShift && !m_view.bCursor;
     m_keyboard.keyDown(key);
     // An edit ends with a new layout; a cursor move or a selection change needs one here.
     if (m_view.revision() == revision)
@@ -255,7 +257,7 @@ void MyViewWidget::keyPressEvent(QKeyEvent* event) {
         // The cursor shows at once where the key left it.
         m_view.gCursorRect = QRectF(m_view.gCursorPoint, QSizeF(2, double(m_view.gLineHeight)));
         m_view.bCursorOnOff = true;
-        scrollCursorIntoView();
+        if (!(wholeColumns && m_view.revision() != revision)) scrollCursorIntoView();
     }
     event->accept();
 }

@@ -6,13 +6,9 @@
 #include "views/MyViewKeyboard.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
-
-void removeHit(FactorDic& d, const FindDicPtr& hit) {
-    for (FindDicArray* a : {&d.gFindDicArrayF, &d.gFindDicArrayR})
-        a->erase(std::remove(a->begin(), a->end(), hit), a->end());
-}
 
 void sortByCharNo(FindDicArray& a) {
     std::stable_sort(a.begin(), a.end(),
@@ -23,26 +19,43 @@ void sortByCharNo(FindDicArray& a) {
 
 namespace FindEngine {
 
-qint64 _replace(MyView& view, MyViewClipboard& clipboard, const ReplacePlan& plan) {
+qint64 _replace(MyView& view, const ReplacePlan& plan, const std::vector<RowReplaced>& rows) {
+    if (rows.size() != plan.rows.size()) return -1;
+    for (const RowReplace& r : plan.rows)
+        if (r.row->gSequence().constData() != r.before->gSequence().constData() ||
+            r.row->gSequence().size() != r.before->gSequence().size() ||
+            r.row->gFrontSpace() != r.before->gFrontSpace())
+            return -1;
     FactorDic& d = view.factorDic();
+    EditStep step(view);
+    step.joinOpenStep();
+    std::unordered_set<const FindDic*> gone;
     for (const FindDicPtr& hit : plan.dropped)
-        removeHit(d, hit);
+        gone.insert(hit.get());
+    std::vector<MyViewRecords::RowEdits> edits;
+    edits.reserve(plan.rows.size());
+    for (size_t i = 0; i < plan.rows.size(); ++i) {
+        const RowReplace& r = plan.rows[i];
+        MyViewRecords::RowEdits& e = edits.emplace_back();
+        e.row = r.row;
+        for (auto it = r.edits.rbegin(); it != r.edits.rend(); ++it) {
+            gone.insert(it->hit.get());
+            e.edits.push_back({it->charNo, it->charNo2, it->text.size()});
+        }
+        r.row->gSequence() = rows[i].residues;
+        if (r.row->hasTrace()) r.row->setPosition(rows[i].Position);
+        r.row->setgStartNumber(SeqInt(rows[i].gStartNumber));
+    }
+    for (FindDicArray* a : {&d.gFindDicArrayF, &d.gFindDicArrayR})
+        std::erase_if(*a, [&](const FindDicPtr& h) { return gone.count(h.get()) > 0; });
+    view.records().recordsAfterReplacingRows(edits);
     qint64 replaced = 0;
-    for (const RowReplace& row : plan.rows)
-        for (const ReplaceEdit& e : row.edits) {
-            view.gPasteString = QString::fromLatin1(e.text);
-            SelectionDic range;
-            range.Sequence = row.row;
-            range.charNo = e.charNo;
-            range.charNo2 = e.charNo2;
-            if (!clipboard.pasteCore(range, false)) continue;
+    for (const RowReplace& r : plan.rows)
+        for (const ReplaceEdit& e : r.edits) {
             ++replaced;
-            // The paste dropped the hit with the columns it covered; it comes back over the new text and
-            // moves with the edits left of it that follow.
-            removeHit(d, e.hit);
             if (e.text.isEmpty()) continue;
-            e.hit->charNo = e.charNo;
-            e.hit->charNo2 = e.charNo + e.text.size() - 1;
+            e.hit->charNo = e.newCharNo;
+            e.hit->charNo2 = e.newCharNo2;
             (e.complementary ? d.gFindDicArrayR : d.gFindDicArrayF).push_back(e.hit);
         }
     sortByCharNo(d.gFindDicArrayF);

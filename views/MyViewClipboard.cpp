@@ -1,18 +1,33 @@
 #include "views/MyViewClipboard.h"
 
-#include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
+#include "formats/DocumentArchive.h"
 #include "views/EditStep.h"
 
 #include <algorithm>
 
-std::optional<QByteArray> MyViewClipboard::residuesOfText(const QString& text) {
+std::optional<QByteArray> MyViewClipboard::residuesOfText(const QString& text, qint64 bioProperty) {
     QByteArray out;
     out.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    const bool fasta = start < text.size() && text.at(start) == QLatin1Char('>');
+    bool lineStart = true, header = false;
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        if (u == u'\n' || u == u'\r') continue; // lines of a copied text
-        if (!isEditableResidue(u)) return std::nullopt;
+        if (u == u'\n' || u == u'\r') { // lines of a copied text
+            lineStart = true;
+            header = false;
+            continue;
+        }
+        if (header || u == u' ' || u == u'\t') continue;
+        if (lineStart && fasta && u == u'>') { // a record's name line
+            header = true;
+            continue;
+        }
+        lineStart = false;
+        if (!isResidueOf(bioProperty, u)) return std::nullopt;
         out.append(char(u));
     }
     return out;
@@ -56,7 +71,7 @@ std::optional<QByteArray> MyViewClipboard::pasteText(bool withSender) const {
     if (!withSender) return m_view.gPasteString.toLatin1();
     const std::optional<QString> text = m_pasteboard.string();
     if (!text) return std::nullopt;
-    const std::optional<QByteArray> residues = residuesOfText(*text);
+    const std::optional<QByteArray> residues = residuesOfText(*text, m_view.factorDic().gBioProperty);
     if (!residues || residues->isEmpty()) return std::nullopt;
     return residues;
 }
@@ -66,7 +81,7 @@ QString MyViewClipboard::paste(bool withSender) {
     if (withSender) {
         const std::optional<QString> text = m_pasteboard.string();
         if (!text) return {};
-        if (!residuesOfText(*text)) return QStringLiteral("pasteNotResidues");
+        if (!residuesOfText(*text, m_view.factorDic().gBioProperty)) return QStringLiteral("pasteNotResidues");
     }
     const std::optional<QByteArray> text = pasteText(withSender);
     if (!text) return {};

@@ -37,9 +37,10 @@ public:
     // changeFont: the new font, with line height and column width scaled to it.
     void changeFont(const Font& font);
 
-    // The text as it would be pasted: line breaks left out; none when it holds other
-    // characters that are no residues (printable ASCII other than the blank).
-    static std::optional<QByteArray> residuesOfText(const QString& text);
+    // The text as it would be pasted into a document of the sequence type: line breaks, blanks and tabs left
+    // out, and the header lines of text that is FASTA (its first line starts with ">"); none when it holds
+    // other characters that are no residues there (isResidueOf).
+    static std::optional<QByteArray> residuesOfText(const QString& text, qint64 bioProperty);
 
 private:
     void changeCase(bool upper);

@@ -51,9 +51,10 @@ FactorDic& MyViewKeyboard::dic() const {
     return m_view.factorDic();
 }
 
-bool MyViewKeyboard::isResidueText(const QString& text) {
+bool MyViewKeyboard::isResidueText(const QString& text) const {
     if (text.isEmpty()) return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return isEditableResidue(c.unicode()); });
+    const qint64 kind = dic().gBioProperty;
+    return std::all_of(text.begin(), text.end(), [kind](QChar c) { return isResidueOf(kind, c.unicode()); });
 }
 
 void MyViewKeyboard::keyDown(const KeyEvent& original) {

@@ -44,7 +44,7 @@ public:
                    const ReplacedFn& onReplaced = {});
 
     // Whether typed text is residues a row admits: one byte each, printable ASCII without space.
-    static bool isResidueText(const QString& text);
+    bool isResidueText(const QString& text) const;
 
     MyViewSliding& sliding() { return m_sliding; }
 

@@ -1,6 +1,8 @@
 #include "views/MyViewRecords.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -178,6 +180,67 @@ void MyViewRecords::recordsAfterReplacing(const SequencePtr& row, qint64 c1, qin
     _cleanBoxsOf(row, c1, c2);
     _moveSelectionsAndBoxsOf(row, c2 + 1, t - (c2 - c1 + 1));
     placeLostEnds(lost, c1, c1 + t - 1);
+}
+
+void MyViewRecords::recordsAfterReplacingRows(const std::vector<RowEdits>& rows) {
+    std::unordered_map<const Sequence*, const RowEdits*> byRow;
+    std::unordered_map<const Sequence*, std::vector<qint64>> shifts; // before edit i: what edits 0..i-1 add
+    for (const RowEdits& r : rows) {
+        if (r.edits.empty()) continue;
+        byRow[r.row.get()] = &r;
+        std::vector<qint64>& sum = shifts[r.row.get()];
+        sum.assign(r.edits.size() + 1, 0);
+        for (size_t i = 0; i < r.edits.size(); ++i)
+            sum[i + 1] = sum[i] + r.edits[i].t - (r.edits[i].c2 - r.edits[i].c1 + 1);
+    }
+    if (byRow.empty()) return;
+    // An end inside an edit is lost (nullopt); any other moves by what the edits left of it add.
+    const auto mapEnd = [&](const RowEdits& r, const std::vector<qint64>& sum, qint64 e) -> std::optional<qint64> {
+        const auto it =
+            std::upper_bound(r.edits.begin(), r.edits.end(), e, [](qint64 v, const ColumnEdit& x) { return v < x.c1; });
+        const size_t i = size_t(it - r.edits.begin()); // edits before i start at or before e
+        if (i > 0 && e <= r.edits[i - 1].c2) return std::nullopt;
+        return e + sum[i];
+    };
+    // Boxes and hits with an end in a replaced range go; the rest move.
+    const auto carry = [&](auto& array) {
+        std::erase_if(array, [&](const auto& rec) {
+            const auto found = byRow.find(rec->Sequence.get());
+            if (found == byRow.end()) return false;
+            const RowEdits& r = *found->second;
+            const std::vector<qint64>& sum = shifts[rec->Sequence.get()];
+            const auto a = mapEnd(r, sum, rec->charNo), b = mapEnd(r, sum, rec->charNo2);
+            if (!a || !b) return true;
+            rec->charNo = *a;
+            rec->charNo2 = *b;
+            return false;
+        });
+    };
+    carry(m_dic.gBoxArray);
+    carry(m_dic.gFindDicArrayF);
+    carry(m_dic.gFindDicArrayR);
+    // Selections are few: each takes the edits of its row one by one, from the last.
+    std::vector<SelectionDicPtr> emptied;
+    for (const SelectionDicPtr& sel : m_dic.gSelectedDicArray) {
+        const auto found = byRow.find(sel->Sequence.get());
+        if (found == byRow.end() || !isRange(sel)) continue;
+        const std::vector<ColumnEdit>& edits = found->second->edits;
+        for (auto e = edits.rbegin(); e != edits.rend(); ++e) {
+            const bool ordered = sel->charNo <= sel->charNo2;
+            const bool first = ordered && sel->charNo >= e->c1 && sel->charNo <= e->c2;
+            const bool last = ordered && sel->charNo2 >= e->c1 && sel->charNo2 <= e->c2;
+            shift(sel, e->c2 + 1, e->t - (e->c2 - e->c1 + 1));
+            if (first) sel->charNo = e->c1;
+            if (last) sel->charNo2 = e->c1 + e->t - 1;
+            if ((first || last) && sel->charNo > sel->charNo2) {
+                emptied.push_back(sel);
+                break;
+            }
+            if (first || last) noteColumnZero(sel);
+        }
+    }
+    for (const SelectionDicPtr& sel : emptied)
+        removeRecord(m_dic.gSelectedDicArray, sel);
 }
 
 void MyViewRecords::recordsAfterDeleting(const SequencePtr& row, qint64 c1, qint64 c2) {

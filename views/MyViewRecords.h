@@ -44,6 +44,16 @@ public:
     void recordsAfterTyping(const SequencePtr& row, qint64 n);
     // Columns c1..c2 replaced by t characters (c2 = c1 - 1: t characters inserted before c1).
     void recordsAfterReplacing(const SequencePtr& row, qint64 c1, qint64 c2, qint64 t);
+    // Many replacements at once, in one pass over the records: for each row its edits, apart and in
+    // ascending columns. The records end as after recordsAfterReplacing of each edit from the last to the first.
+    struct ColumnEdit {
+        qint64 c1, c2, t;
+    };
+    struct RowEdits {
+        SequencePtr row;
+        std::vector<ColumnEdit> edits;
+    };
+    void recordsAfterReplacingRows(const std::vector<RowEdits>& rows);
     // Columns c1..c2 deleted, the part right of them closing up.
     void recordsAfterDeleting(const SequencePtr& row, qint64 c1, qint64 c2);
     // Columns c1..c2 deleted, the part left of them moving right.

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -118,7 +119,8 @@ TEST_F(ForeignFiles, WrongFilesAlertAndChangeNothing) {
     const Case cases[] = {{"text.scf", "ACGTACGT\n", "noSCFFile"},
                           {"text.ab1", "ACGTACGT\n", "noABIFFile"},
                           {"cut.scf", scfBytes(smallScf()).left(60), "noSCFFile"},
-                          {"cut.alcq", cutOld, "noOldFile"}};
+                          {"cut.alcq", cutOld, "noOldFile"},
+                          {"cut.aln", kAln.left(kAln.size() - 4), "alnCutShort"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = write(QString::fromLatin1(c.file), c.bytes);
@@ -174,4 +176,54 @@ TEST_F(ForeignFiles, InsertAppendsWhatEachFileHolds) {
 
     ASSERT_TRUE(doc->myUndo());
     EXPECT_EQ(names(doc->factorDic().gSequenceArray), QStringList{"base"});
+}
+
+TEST_F(ForeignFiles, TracesAreKnownByTheirBytesWhateverTheirName) {
+    const std::pair<const char*, QByteArray> traces[] = {{"ABIF", abifBytes(smallAbif())},
+                                                         {"SCF", scfBytes(smallScf())}};
+    const char* fileNames[] = {"r.ab1", "r.abi", "r.fsa",  "r.scf", "r.AB1", "r.aln",
+                               "r.txt", "r.fas", "r.alrx", "r.dat", "r"};
+    for (const auto& [type, bytes] : traces)
+        for (const char* name : fileNames) {
+            SCOPED_TRACE(std::string(type) + " as " + name);
+            QDir(dir.path()).removeRecursively();
+            QDir().mkpath(dir.path());
+            const QString path = write(QString::fromLatin1(name), bytes);
+            EXPECT_EQ(MyDocument::typeForFile(path), QString::fromLatin1(type));
+            std::vector<Diagnostic> alerts;
+            auto doc = std::make_unique<MyDocument>(*defaults);
+            ASSERT_TRUE(doc->readFromFile(path, MyDocument::typeForFile(path), &alerts));
+            ASSERT_EQ(doc->factorDic().gSequenceArray.size(), 1u);
+            EXPECT_TRUE(doc->factorDic().gSequenceArray[0]->hasTrace());
+            EXPECT_TRUE(alerts.empty());
+        }
+
+    // Text named as a trace follows its bytes; bytes that say nothing keep the name's reader and its alert.
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        const char* type;
+    };
+    for (const Case& c : {Case{"fasta.ab1", ">p\nACGT\n", "TEXT"}, Case{"clustal.scf", kAln, "clustalW"},
+                          Case{"plain.ab1", "ACGTACGT\n", "ABIF"}, Case{"fasta.aln", ">p\nACGT\n", "clustalW"},
+                          Case{"clustal.txt", kAln, "TEXT"}, Case{"fasta.doc", ">p\nAC\n", "TEXT"}}) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(MyDocument::typeForFile(write(QString::fromLatin1(c.file), c.bytes)), QString::fromLatin1(c.type));
+    }
+    std::vector<Diagnostic> alerts;
+    EXPECT_TRUE(open(dir.filePath(QStringLiteral("fasta.ab1")), &alerts) == nullptr) << "opened by name: refused";
+    auto doc = std::make_unique<MyDocument>(*defaults);
+    const QString fasta = dir.filePath(QStringLiteral("fasta.ab1"));
+    ASSERT_TRUE(doc->readFromFile(fasta, MyDocument::typeForFile(fasta), &alerts));
+    EXPECT_EQ(names(doc->factorDic().gSequenceArray), QStringList{QStringLiteral("p")});
+
+    // Inserting: a trace under any name is read as one.
+    const QString fsa = write(QStringLiteral("ins.fsa"), abifBytes(smallAbif()));
+    const QString odd = write(QStringLiteral("ins.bin"), scfBytes(smallScf()));
+    alerts.clear();
+    doc->insertFiles({fsa, odd}, &alerts);
+    EXPECT_TRUE(alerts.empty());
+    ASSERT_EQ(doc->factorDic().gSequenceArray.size(), 3u);
+    EXPECT_TRUE(doc->factorDic().gSequenceArray[1]->hasTrace());
+    EXPECT_TRUE(doc->factorDic().gSequenceArray[2]->hasTrace());
 }

@@ -64,7 +64,7 @@ TEST_F(NativeDocument, DocumentTypesByExtension) {
     };
     for (const Case& c :
          {Case{"a.alrx", "ALRX"}, Case{"a.ALRA", "ALRX"}, Case{"a.alro", "ALRX"}, Case{"a.AlRp", "ALRX"},
-          Case{"read.SCF", "SCF"}, Case{"read.ab1", "ABIF"}, Case{"x.aln", "clustalW"}, Case{"x.ALCQ", "ALCQ"},
+          Case{"read.SCF", "SCF"}, Case{"read.ab1", "ABIF"}, Case{"read.abi", "ABIF"}, Case{"read.FSA", "ABIF"}, Case{"x.aln", "clustalW"}, Case{"x.ALCQ", "ALCQ"},
           Case{"x.txt", "TEXT"}, Case{"x.FAS", "TEXT"}, Case{"x.doc", ""}, Case{"noextension", ""}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(MyDocument::typeForPath(QString::fromLatin1(c.path)), QString::fromLatin1(c.type));

@@ -1,7 +1,6 @@
 #include "document/ReadAlignmentJob.h"
 #include "document/DeleteSequence.h"
 #include "formats/DocumentArchive.h"
-#include "formats/FastaExport.h"
 #include "views/ViewFixtures.h"
 
 #include <QBuffer>
@@ -150,19 +149,4 @@ TEST(DeleteSequence, OneRowAndSelectedNames) {
     EXPECT_EQ(DeleteSequence::deleteSelectedSequences(dic), 2);
     EXPECT_TRUE(dic.gSequenceArray.empty());
     EXPECT_TRUE(dic.gBoxArray.empty());
-}
-
-TEST(FastaExport, WholeRowsAndColumns) {
-    const SequencePtr a = row("a", "AC", 2), b = row("b b", "GGTT");
-    const SequenceArray shown{a, b};
-    EXPECT_EQ(FastaExport::FASTASequence(shown, 0, 0), QStringLiteral(">a\n--AC\n\n>b b\nGGTT\n\n"));
-    EXPECT_EQ(FastaExport::FASTASequence(shown, 0, 0, FastaExport::Spaces::Underscore, true),
-              QStringLiteral(">a\nAC\n\n>b_b\nGGTT\n\n"));
-    EXPECT_EQ(FastaExport::FASTASequence(shown, 2, 3), QStringLiteral(">a\nA\n\n>b b\nGT\n\n"));
-    EXPECT_EQ(FastaExport::FASTASequence(shown, 1, 2), QStringLiteral(">b b\nGG\n\n")); // a has nothing there
-    EXPECT_EQ(FastaExport::FASTASequence(1, 4, *a), QByteArray("AC"));
-    EXPECT_TRUE(FastaExport::hasSpaceInNames(shown, 0, 0));
-    EXPECT_FALSE(FastaExport::hasSpaceInNames({a}, 0, 0));
-    const SequencePtr bad = row("bad", "AC>GT");
-    EXPECT_EQ(FastaExport::checkFASTASequence({a, bad, b}), (SequenceArray{bad}));
 }

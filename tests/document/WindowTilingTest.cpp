@@ -23,3 +23,23 @@ TEST(WindowTiling, FramesOfTheDocumentWindows) {
         EXPECT_EQ(f.translation, c.translationFrame) << c.name;
     }
 }
+
+TEST(WindowTiling, NewWindowsCascadeAndStartOverAtTheEdges) {
+    const QRectF screen(0, 30, 1200, 900); // y down
+    struct Case {
+        const char* name;
+        QPointF last;
+        QSizeF window;
+        QPointF expected;
+    } cases[] = {
+        {"one step right and down", {100, 130}, {600, 400}, {124, 154}},
+        {"up to the right edge", {576, 130}, {600, 400}, {600, 154}},
+        {"past the right edge", {590, 130}, {600, 400}, {0, 30}},
+        {"past the lower edge", {100, 520}, {600, 400}, {0, 30}},
+        {"off the screen", {-300, 130}, {600, 400}, {0, 30}},
+        {"larger than the screen", {100, 130}, {1500, 1000}, {124, 154}},
+        {"larger, past its first quarter", {290, 130}, {1500, 1000}, {0, 30}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cascadeTopLeft(screen, c.last, c.window), c.expected) << c.name;
+}

@@ -85,8 +85,18 @@ TEST(TextReader, FastaLineEndsAndGaps) {
 
 TEST(TextReader, FastaRecordsStartOnlyAtTheBeginningOfALine) {
     const RowsRead r = text(">a>b c \nAC>G T\t1\n>\n>>x\nGG\n>");
-    EXPECT_EQ(rowsOf(r), (std::vector<Row>{{"a>b c ", "AC>G T\t1", 0}, {"", "", 0}, {">x", "GG", 0}}))
-        << "spaces, tabs and digits stay; a lone > at the end starts no record";
+    EXPECT_EQ(rowsOf(r), (std::vector<Row>{{"a>b c ", "AC>GT1", 0}, {"", "", 0}, {">x", "GG", 0}}))
+        << "blanks and tabs are left out; a lone > at the end starts no record";
+    // In a nucleotide or amino-acid document the > and the digit are no residues either, and that is said.
+    for (const qint64 kind : {0, 1, 3}) {
+        TextReader reader(QStringLiteral("file"), kind);
+        const QByteArray t = ">a\nAC>G T\t1\n";
+        reader.feed(t.constData(), t.size());
+        const RowsRead k = reader.finish();
+        EXPECT_EQ(rowsOf(k), (std::vector<Row>{{"a", "ACGT", 0}}));
+        ASSERT_EQ(k.alerts.size(), 1u);
+        EXPECT_TRUE(k.alerts[0].detail.startsWith(QStringLiteral("2 ")));
+    }
 }
 
 TEST(TextReader, BytesThatAreNoResiduesAreLeftOutAndSaid) {
@@ -106,7 +116,7 @@ TEST(TextReader, BytesThatAreNoResiduesAreLeftOutAndSaid) {
 TEST(TextReader, PlainTextIsOneRowNamedAfterTheFile) {
     for (const auto& [what, t] : lineEndVariants("ACGT\nTT GG\n--\n")) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(rowsOf(text(t, "read")), (std::vector<Row>{{"read", "ACGTTT GG", 0}}));
+        EXPECT_EQ(rowsOf(text(t, "read")), (std::vector<Row>{{"read", "ACGTTTGG", 0}}));
     }
     EXPECT_TRUE(text("").rows.empty());
     EXPECT_TRUE(text("\n\r\n").rows.empty());
@@ -143,10 +153,10 @@ TEST(AlnReader, BlocksContinueRowsByName) {
                          "                    ******** \n"
                          "\n"
                          "seq1            ACGT--\n"
-                         "seq_two         ACG---\n"
+                         "seq_two         ACG---TTTT\n"
                          "seq1            TT--\n"
-                         "                ***\n";
-    const std::vector<Row> expected = {{"seq1", "ACGTACGTACGT--TT", 4}, {"seq_two", "ACGTACGTACGTACG", 0}};
+                         "                ***  \n";
+    const std::vector<Row> expected = {{"seq1", "ACGTACGTACGT--TT", 4}, {"seq_two", "ACGTACGTACGTACG---TTTT", 0}};
     for (const auto& [what, v] : lineEndVariants(t)) {
         SCOPED_TRACE(what);
         const RowsRead r = aln(v);
@@ -258,4 +268,34 @@ TEST(AlnReader, GivesTheRowsOfTheAlignersFasta) {
             EXPECT_EQ(readRows(readAll(clu)), expected);
         }
     }
+}
+
+TEST(AlnReader, ACutShortFileIsRefusedOrReadWhole) {
+    // A real Clustal Omega alignment of tests/data/aligners.fa, cut at every 1 % of its bytes.
+    const QByteArray full = readAll(alxtest::dataPath(QStringLiteral("aligners.aln")));
+    const std::vector<Row> whole = rowsOf(aln(full));
+    ASSERT_EQ(whole.size(), 6u);
+    int refused = 0;
+    for (int percent = 1; percent < 100; ++percent) {
+        SCOPED_TRACE(percent);
+        const RowsRead r = aln(full.left(full.size() * percent / 100));
+        if (r.failed) {
+            ++refused;
+            EXPECT_TRUE(r.rows.empty());
+            ASSERT_EQ(r.alerts.size(), 1u);
+            EXPECT_EQ(r.alerts[0].key, QStringLiteral("alnCutShort"));
+        } else {
+            EXPECT_EQ(rowsOf(r), whole);
+        }
+    }
+    EXPECT_GT(refused, 90);
+
+    // A block cut at a line end, and one row cut inside its last line.
+    const QByteArray blocks = "CLUSTAL\n\n\na     ACGT\nb     ACGT\n\na     AC\nb     AC\n";
+    EXPECT_FALSE(aln(blocks).failed);
+    EXPECT_TRUE(aln(blocks.left(blocks.size() - 9)).failed) << "b has no last block";
+    EXPECT_TRUE(aln("CLUSTAL\n\n\na     ACGTAC").failed);
+    EXPECT_FALSE(aln("CLUSTAL\n\n\na     ACGTAC\n      ***   ").failed) << "only the last line end is missing";
+    EXPECT_TRUE(aln("CLUSTAL\n\n\na     ACGTAC\n      ***").failed) << "the conservation line is cut";
+    EXPECT_TRUE(aln("CLUSTAL O(1.2").failed);
 }

@@ -1,12 +1,12 @@
 // The find sheet on a document window: finds, their alerts and follow-ups, cancelling, stepping, clearing.
 #include "ui/FindWindow.h"
 #include "app/DocumentController.h"
-#include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
-#include "ui/MyDocumentWindow.h"
+#include "formats/DocumentArchive.h"
 #include "platform/Messages.h"
-#include "ui/Alert.h"
 #include "support/TestSupport.h"
+#include "ui/Alert.h"
+#include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
 #include "ui/WindowFixture.h"
 
@@ -295,6 +295,56 @@ TEST_F(FindSheet, ACancelledFindChangesNothing) {
     ASSERT_TRUE(find());
     EXPECT_EQ(alerts, QStringList{text("Found", 80)});
     EXPECT_EQ(w->document()->factorDic().gFindDicArrayF.size(), 40u);
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+// A replacement runs on a worker with progress; the close button cancels it and the document stays as the
+// find left it. Run again, it replaces every hit and closes the sheet.
+TEST_F(FindSheet, ACancelledReplacementChangesNothing) {
+    QByteArray fasta;
+    for (int i = 0; i < 40; ++i)
+        fasta += ">r" + QByteArray::number(i) + "\nTTACGTAGGACGTACC\n";
+    MyDocumentWindow* w = open(fasta);
+    ASSERT_TRUE(w);
+    std::mutex m;
+    std::condition_variable cv;
+    std::atomic<bool> reached{false};
+    bool released = false;
+    QByteArray found; // the document as the find recorded it, when "Found2" asks
+    setAlertHook([&](const AlertRequest& r) {
+        alerts << r.message;
+        found = archiveFactorDic(w->document()->factorDic());
+        sheet->setWorkerProgressHook([&](double) {
+            std::unique_lock<std::mutex> lock(m);
+            if (reached) return;
+            reached = true;
+            cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        });
+        return 0;
+    });
+    fill("ACGTA", "100", 3, "ACGTT");
+    QSignalSpy ended(sheet, &FindWindow::findEnded);
+    sheet->findOK()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(reached.load(), 10000); // the find ends and "Found2" is answered on this thread
+    EXPECT_TRUE(sheet->isFinding());
+    sheet->findClose()->click();
+    {
+        const std::lock_guard<std::mutex> lock(m);
+        released = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(10000));
+    EXPECT_EQ(alerts, QStringList{text("Found2", 120)}); // two sites a row, and one of the other strand
+    EXPECT_EQ(archiveFactorDic(w->document()->factorDic()), found);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->isFinding());
+
+    setAlertHook([](const AlertRequest&) { return 0; });
+    sheet->setWorkerProgressHook({});
+    ASSERT_TRUE(find());
+    for (const SequencePtr& row : w->document()->factorDic().gSequenceArray)
+        EXPECT_EQ(row->gSequence(), QByteArray("TTACGTTGGACGTTCC"));
+    EXPECT_EQ(w->document()->factorDic().gFindDicArrayF.size(), 80u);
     EXPECT_FALSE(sheet->isVisible());
 }
 

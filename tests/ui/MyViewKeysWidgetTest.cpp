@@ -1,10 +1,10 @@
 // Keys on the alignment widget of a document window, through the key table, and the slide buttons.
 #include "app/DocumentController.h"
 #include "document/MyDocument.h"
-#include "ui/MyDocumentWindow.h"
-#include "ui/Alert.h"
 #include "support/TestSupport.h"
+#include "ui/Alert.h"
 #include "ui/KeyTable.h"
+#include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
 
 #include <QAction>
@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -188,3 +189,37 @@ TEST_F(KeysWidget, SlideButtonsMoveTheSelectionsByTheMoveField) {
 }
 
 } // namespace
+
+// Backspace after a whole-column selection deletes the columns in every row and leaves the view where it was,
+// as any other edit does.
+TEST_F(KeysWidget, AWholeColumnDeleteKeepsTheView) {
+    QByteArray fasta;
+    for (int i = 0; i < 120; ++i)
+        fasta += ">r" + QByteArray::number(i) + "\nACGTACGTACGTACGTACGTACGTACGTAC\n";
+    MyDocumentWindow* w = open(fasta);
+    MyViewWidget* v = w->myView();
+    v->resize(400, 300);
+    v->refresh();
+    QScrollBar* vertical = v->verticalScrollBar();
+    ASSERT_GT(vertical->maximum(), 0);
+    vertical->setValue(vertical->maximum() / 5); // some rows of the first block
+    MyView& view = v->view();
+    view.bCursor = false;
+    view.gbCommandShift = true;
+    view.gCSCharNo = 3;
+    view.gCSCharNo2 = 4;
+    for (const SequencePtr& row : dic(w).gSequenceArray)
+        dic(w).gSelectedDicArray.push_back(alxtest::record<SelectionDic>(row, 3, 4));
+    const int top = vertical->value(), left = v->horizontalScrollBar()->value();
+    QTest::keyClick(v, Qt::Key_Backspace);
+    EXPECT_EQ(dic(w).gSequenceArray.front()->gSequence(), QByteArray("ACACGTACGTACGTACGTACGTACGTAC"));
+    EXPECT_EQ(dic(w).gSequenceArray.back()->gSequence(), QByteArray("ACACGTACGTACGTACGTACGTACGTAC"));
+    EXPECT_EQ(vertical->value(), top);
+    EXPECT_EQ(v->horizontalScrollBar()->value(), left);
+    EXPECT_TRUE(view.bCursor);
+
+    // A delete at the cursor still follows it.
+    cursorAfter(w, 119, 6);
+    QTest::keyClick(v, Qt::Key_Backspace);
+    EXPECT_NE(vertical->value(), top);
+}

@@ -1,8 +1,8 @@
 #include "views/MyViewClipboard.h"
 #include "views/ViewFixtures.h"
 
-#include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
+#include "formats/DocumentArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -125,18 +125,30 @@ TEST(Clipboard, PasteOverASelection) {
 TEST(Clipboard, RefusesTextThatIsNoResidues) {
     struct Case {
         QString text;
+        qint64 bioProperty;
         bool accepted;
         QByteArray residues;
     } cases[] = {
-        {QStringLiteral("ACGT\nacgt\r\n"), true, "ACGTacgt"},
-        {QStringLiteral("AC-GT*"), true, "AC-GT*"},
-        {QString::fromUtf8("ACG\xc3\xa9T"), false, {}},
-        {QStringLiteral("AC\x01GT"), false, {}},
+        {QStringLiteral("ACGT\nacgt\r\n"), 0, true, "ACGTacgt"},
+        {QStringLiteral("AC-GT*"), 0, true, "AC-GT*"},
+        {QString::fromUtf8("ACG\xc3\xa9T"), 0, false, {}},
+        {QStringLiteral("AC\x01GT"), 2, false, {}},
+        // A FASTA record copied from another program: its header lines go, its residues come.
+        {QStringLiteral(">clone_B1 forward\nACGTAC\nGT\n"), 0, true, "ACGTACGT"},
+        {QStringLiteral("\n  >a\r\nMKV\r\n>b c\r\nLL\r\n"), 1, true, "MKVLL"},
+        {QStringLiteral("ACGT ACGT\tAC"), 0, true, "ACGTACGTAC"}, // blanks are layout
+        {QStringLiteral("AC>GT"), 0, false, {}},                  // ">" inside a line is no header
+        {QStringLiteral("ACGT 10"), 0, false, {}},
+        {QStringLiteral("ACGT 10"), 2, true, "ACGT10"},
+        {QStringLiteral(">@#%&=+"), 0, true, ""},
+        {QStringLiteral("@#%&=+"), 3, false, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MyViewClipboard::residuesOfText(c.text).has_value(), c.accepted) << c.text.toStdString();
-        if (c.accepted) {
-            EXPECT_EQ(*MyViewClipboard::residuesOfText(c.text), c.residues);
+        SCOPED_TRACE(c.text.toStdString());
+        const auto residues = MyViewClipboard::residuesOfText(c.text, c.bioProperty);
+        EXPECT_EQ(residues.has_value(), c.accepted);
+        if (c.accepted && residues) {
+            EXPECT_EQ(*residues, c.residues);
         }
     }
     MemoryPasteboard pasteboard;
@@ -151,6 +163,11 @@ TEST(Clipboard, RefusesTextThatIsNoResidues) {
     MyViewClipboard clip(fx.view, clipKeys, pasteboard);
     EXPECT_EQ(clip.paste(true), QStringLiteral("pasteNotResidues"));
     EXPECT_EQ(s->gSequence(), QByteArray("AAAA"));
+
+    // A FASTA record from another program: its residues, not its header.
+    pasteboard.setString(QStringLiteral(">clone_B1\nGGTT\n"));
+    EXPECT_EQ(clip.paste(true), QString());
+    EXPECT_EQ(s->gSequence(), QByteArray("AAGGTTAA"));
 }
 
 TEST(Clipboard, FontChangesScaleTheLayout) {

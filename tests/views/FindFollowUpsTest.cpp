@@ -1,9 +1,9 @@
 #include "views/FindFollowUps.h"
 
 #include "analysis/NucleotideCode.h"
-#include "formats/DocumentArchive.h"
 #include "document/FindEngine.h"
 #include "document/MyDocument.h"
+#include "formats/DocumentArchive.h"
 #include "support/TestSupport.h"
 #include "views/MyView.h"
 #include "views/MyViewClipboard.h"
@@ -23,6 +23,35 @@ Columns columns(const FindDicArray& a) {
     for (const FindDicPtr& h : a)
         out.emplace_back(h->charNo, h->charNo2);
     return out;
+}
+
+// The replacement as the paste core makes it, hit by hit from each row's last: the reference for the
+// one-pass replacement.
+void replaceThroughPasteCore(MyView& view, MyViewClipboard& clipboard, const ReplacePlan& plan) {
+    FactorDic& d = view.factorDic();
+    const auto removeHit = [&d](const FindDicPtr& hit) {
+        for (FindDicArray* a : {&d.gFindDicArrayF, &d.gFindDicArrayR})
+            a->erase(std::remove(a->begin(), a->end(), hit), a->end());
+    };
+    for (const FindDicPtr& hit : plan.dropped)
+        removeHit(hit);
+    for (const RowReplace& row : plan.rows)
+        for (const ReplaceEdit& e : row.edits) {
+            view.gPasteString = QString::fromLatin1(e.text);
+            SelectionDic range;
+            range.Sequence = row.row;
+            range.charNo = e.charNo;
+            range.charNo2 = e.charNo2;
+            ASSERT_TRUE(clipboard.pasteCore(range, false));
+            removeHit(e.hit);
+            if (e.text.isEmpty()) continue;
+            e.hit->charNo = e.charNo;
+            e.hit->charNo2 = e.charNo + e.text.size() - 1;
+            (e.complementary ? d.gFindDicArrayR : d.gFindDicArrayF).push_back(e.hit);
+        }
+    for (FindDicArray* a : {&d.gFindDicArrayF, &d.gFindDicArrayR})
+        std::stable_sort(a->begin(), a->end(),
+                         [](const FindDicPtr& x, const FindDicPtr& y) { return x->charNo < y->charNo; });
 }
 
 // A document with its alignment view, as the window wires them: edits end with the view's tidy-up.
@@ -74,7 +103,14 @@ protected:
         EXPECT_TRUE(plan.ok());
         for (const RowReplace& r : plan.rows)
             expected.emplace_back(r.row, replacedResidues(*r.row, r));
-        FindEngine::_replace(view, clipboard, plan);
+        if (throughPasteCore) {
+            replaceThroughPasteCore(view, clipboard, plan);
+        } else {
+            const std::atomic<bool> go{true};
+            const auto rows = runReplace(plan, go);
+            ASSERT_TRUE(rows);
+            EXPECT_GE(FindEngine::_replace(view, plan, *rows), 0);
+        }
         doc->changeHadOccur();
     }
     void findAndReplace(const char* term, const char* replacement, const char* percent = "100", bool hiFn = false) {
@@ -91,6 +127,7 @@ protected:
     ReplacePlan plan;
     std::vector<std::pair<SequencePtr, QByteArray>> expected; // the plan's own residues, per row
     Columns foundF, foundR;                                   // the hits of the last find, as found
+    bool throughPasteCore = false;                            // replace hit by hit, as the reference does
 };
 
 TEST_F(ReplaceDocument, PalindromicSitesOnBothStrandsAreReplacedOnceAndUndoneInOneStep) {
@@ -242,3 +279,80 @@ TEST_F(ReplaceDocument, TrimmingAroundHitsKeepsColumns) {
 }
 
 } // namespace
+
+// The one-pass replacement leaves the document exactly as the paste core does hit by hit: residues, peaks of
+// trace reads, start numbers at or below 0, selections, boxes and hits, on random rows.
+TEST_F(ReplaceDocument, OnePassAgreesWithThePasteCoreHitByHit) {
+    std::mt19937 rng(7);
+    const char alphabet[] = "ACGTACGTAC-N";
+    int changed = 0;
+    for (int round = 0; round < 80; ++round) {
+        const unsigned seed = rng();
+        QByteArray replacement;
+        for (int k = int(rng() % 7); k > 0; --k)
+            replacement += "ACGT-"[rng() % 5];
+        QByteArray archives[2];
+        for (const bool reference : {false, true}) {
+            newDocument();
+            throughPasteCore = reference;
+            expected.clear();
+            std::mt19937 r(seed);
+            FactorDic& d = doc->factorDic();
+            for (int i = 0; i < 4; ++i) {
+                QByteArray s;
+                for (int k = 0, n = 10 + int(r() % 50); k < n; ++k)
+                    s += alphabet[r() % 12];
+                s[0] = 'A';
+                const SequencePtr row = add(s, qint64(r() % 4));
+                row->gSequenceDic().date = QStringLiteral("2024-06-11 10:00:00 +0000"); // the same in both
+                row->setgStartNumber(SeqInt(qint64(r() % 40) - 30));
+                if (r() % 3 == 0) {
+                    row->gSequenceDic().waveSamples = 3000;
+                    std::vector<SeqPos> pos;
+                    for (qsizetype k = 0; k < s.size(); ++k)
+                        pos.push_back(SeqPos(50 + 40 * k));
+                    row->setPosition(SharedArray<SeqPos>(pos));
+                    for (auto set : {&Sequence::setA, &Sequence::setC, &Sequence::setG, &Sequence::setT})
+                        ((*row).*set)(SharedArray<SeqSample>(std::vector<SeqSample>(3000, 2)));
+                }
+                const qint64 f = row->gFrontSpace();
+                for (int k = 0; k < 3; ++k) {
+                    const qint64 a = f + 1 + qint64(r() % s.size()), b = f + 1 + qint64(r() % s.size());
+                    d.gBoxArray.push_back(record<BoxDic>(row, std::min(a, b), std::max(a, b)));
+                }
+                const qint64 a = f + 1 + qint64(r() % s.size()), b = f + 1 + qint64(r() % s.size());
+                d.gSelectedDicArray.push_back(record<SelectionDic>(row, std::min(a, b), std::max(a, b)));
+            }
+            layout();
+            findAndReplace("ACGT", replacement.constData(), "50", round % 3 == 0);
+            archives[reference] = archiveFactorDic(d);
+            if (!reference && !plan.rows.empty()) ++changed;
+        }
+        EXPECT_EQ(archives[0], archives[1]) << "round " << round << ", replacement " << replacement.constData();
+    }
+    EXPECT_GT(changed, 60);
+}
+
+TEST_F(ReplaceDocument, ACancelledReplacementChangesNothing) {
+    add("ACGTAACGTAACGTT");
+    add("TTACGTA");
+    layout();
+    const FindRequest request = requestFor("ACGTA", "ACGTT");
+    std::atomic<bool> running{true};
+    const FindOutcome outcome = FindEngine::runFind(request, running);
+    ASSERT_EQ(FindEngine::applyFind(doc->factorDic(), *doc, request, outcome), FindApplied::Found);
+    const ReplacePlan p = makeReplacePlan(doc->factorDic().gSequenceArray, outcome.hits->F, outcome.hits->R, "ACGTT");
+    const QByteArray before = archiveFactorDic(doc->factorDic());
+    std::atomic<bool> stop{false};
+    EXPECT_FALSE(runReplace(p, stop));
+    // Rows that changed after the plan was made are not replaced either.
+    const auto rows = runReplace(p, running);
+    ASSERT_TRUE(rows);
+    doc->factorDic().gSequenceArray[1]->gSequence()[0] = 'G';
+    const QByteArray edited = archiveFactorDic(doc->factorDic());
+    EXPECT_EQ(FindEngine::_replace(view, p, *rows), -1);
+    EXPECT_EQ(archiveFactorDic(doc->factorDic()), edited);
+    doc->factorDic().gSequenceArray[1]->gSequence()[0] = 'T';
+    EXPECT_NE(archiveFactorDic(doc->factorDic()), edited);
+    EXPECT_EQ(archiveFactorDic(doc->factorDic()), before);
+}
