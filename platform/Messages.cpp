@@ -39,6 +39,7 @@ const QHash<QString, QString>& texts() {
          QStringLiteral("Now, caps lock has been using for 'Right-locked edit' function. If you do not want to use this "
                         "function, you should change the 'Preferences' in the 'Alignarix' menu.")},
         {QStringLiteral("Never delete last charactor."), QStringLiteral("Never delete last charactor.")},
+        {QStringLiteral("Horizontal_Line"), QStringLiteral("Horizontal Line Below")},
         {QStringLiteral("developerMode"),
          QStringLiteral("This is developer mode. This function is now building. Please escape from this function.")},
     };

@@ -6,6 +6,8 @@
 #include "document/FindEngine.h"
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
+#include "ui/BoxControls.h"
+#include "ui/BoxWindow.h"
 #include "ui/FindWindow.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
@@ -46,6 +48,7 @@ MyDocumentWindow::MyDocumentWindow(MyDocument* document, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildControls();
     buildMenus();
+    m_boxes = new BoxControls(this, m_boxSelectPopUp, m_palindromePopUp, m_deleteAllBOXsButton, m_boxDisplayButton);
     updateTitle();
     connect(m_document, &MyDocument::fileNameChanged, this, &MyDocumentWindow::updateTitle);
     connect(m_document, &MyDocument::documentEditedChanged, this, &QWidget::setWindowModified);
@@ -91,7 +94,6 @@ void MyDocumentWindow::buildControls() {
     auto* boxes = new QHBoxLayout(m_boxControls);
     boxes->setContentsMargins(0, 0, 0, 0);
     m_palindromePopUp = new QComboBox(m_boxControls);
-    m_palindromePopUp->addItem(tr("All boxes"), kAllBoxesTag);
     m_boxSelectPopUp = new QComboBox(m_boxControls);
     m_deleteAllBOXsButton = new QPushButton(tr("Apply"), m_boxControls);
     m_boxDisplayButton = new QPushButton(tr("Display"), m_boxControls);
@@ -284,6 +286,9 @@ void MyDocumentWindow::connectViewCommands() {
         });
     };
     m_myView->mouse().alert = [this](const QString& key) { alertKey(key); };
+    m_myView->mouse().showBoxWindow = [this](const SequenceArray& rows, const BoxDicArray& boxes) {
+        m_boxes->boxWindow()->showBoxWindow(rows, boxes);
+    };
     MyViewClipboard& clip = m_myView->clipboard();
     on("cut:", [&clip] { clip.cut(); });
     on("copy:", [&clip] { clip.copy(); });
@@ -308,7 +313,6 @@ namespace {
 // Commands whose sheets and windows are not built yet stay disabled.
 bool notYetAvailable(const QString& action) {
     static const QSet<QString> names = {
-        QStringLiteral("schemeView:"),
         QStringLiteral("aminoView:"),
         QStringLiteral("NtView:"),
         QStringLiteral("waveView:"),
@@ -351,8 +355,9 @@ void MyDocumentWindow::validateMenuItems() {
     const bool types = MyDocument::validateMenuItem(QStringLiteral("setProperty:"), state);
     for (QAction* a : m_typeGroup->actions())
         a->setEnabled(types);
-    const bool filters = MyDocument::validateMenuItem(QStringLiteral("palindromeMenu:"), state);
-    m_palindromePopUp->setEnabled(filters || m_palindromePopUp->currentData().toInt() == kAllBoxesTag);
+    if (m_boxes) m_boxes->validateFilters(MyDocument::validateMenuItem(QStringLiteral("palindromeMenu:"), state));
+    // The schematic view of linear documents is not built yet; circular ones get the plasmid map.
+    if (state.bioProperty != 3) action(QStringLiteral("schemeView:"))->setEnabled(false);
 }
 
 void MyDocumentWindow::showFindWindow() {
@@ -404,6 +409,12 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     // The edit's end laid the view out already (the edit finisher): only the widget follows.
     connect(m_document, &MyDocument::changeOccurred, m_myView, &MyViewWidget::afterLayout);
     connect(m_myView, &MyViewWidget::refreshed, this, &MyDocumentWindow::validateMenuItems);
+    connect(m_myView, &MyViewWidget::refreshed, m_boxes, &BoxControls::updateApplyButton);
+    m_myView->view().setBoxDisplayMatrix([doc = m_document](qint64 p) { return doc->boxDisplayMatrix(p); });
+    connect(m_document, &MyDocument::boxDisplayChanged, this, [this] {
+        m_myView->view().noteChange();
+        m_myView->refresh();
+    });
     wireKeyboard();
     setFactorDicToClasses();
     setProperty(0, false);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class BioFunctions;
+class BoxControls;
 class FindWindow;
 class MyDocument;
 class QAbstractScrollArea;
@@ -87,6 +88,10 @@ public:
     QWidget* boxOfTexts() const { return m_boxOfTexts; }
     QWidget* boxControls() const { return m_boxControls; }
     QComboBox* palindromePopUp() const { return m_palindromePopUp; }
+    QComboBox* boxSelectPopUp() const { return m_boxSelectPopUp; }
+    QPushButton* boxDisplayButton() const { return m_boxDisplayButton; }
+    // The bulk box action, the box display drawer, the box sheet and the colour panel.
+    BoxControls* boxActions() const { return m_boxes; }
 
 Q_SIGNALS:
     void windowWillClose(MyDocumentWindow* window);
@@ -140,6 +145,7 @@ private:
     QComboBox* m_palindromePopUp = nullptr;
     QComboBox* m_boxSelectPopUp = nullptr;
     FindWindow* m_findWindow = nullptr;
+    BoxControls* m_boxes = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;
