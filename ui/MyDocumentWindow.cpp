@@ -6,11 +6,12 @@
 #include "document/FindEngine.h"
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
+#include "platform/Messages.h"
+#include "ui/Alert.h"
 #include "ui/BoxControls.h"
 #include "ui/BoxWindow.h"
 #include "ui/FindWindow.h"
-#include "platform/Messages.h"
-#include "ui/Alert.h"
+#include "ui/PlasmidMapWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -255,7 +256,15 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("clearFindResults:")), &QAction::triggered, this,
             &MyDocumentWindow::clearFindResults);
     connectViewCommands();
+    connect(action(QStringLiteral("schemeView:")), &QAction::triggered, this, [this] {
+        if (m_document->factorDic().gBioProperty == 3) plasmidMapWindow()->showPlasmidMap();
+    });
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
+}
+
+PlasmidMapWindow* MyDocumentWindow::plasmidMapWindow() {
+    if (!m_plasmidMapWindow) m_plasmidMapWindow = new PlasmidMapWindow(this);
+    return m_plasmidMapWindow;
 }
 
 void MyDocumentWindow::setViews() {

@@ -11,6 +11,7 @@ class BioFunctions;
 class BoxControls;
 class FindWindow;
 class MyDocument;
+class PlasmidMapWindow;
 class QAbstractScrollArea;
 class QAction;
 class QActionGroup;
@@ -92,6 +93,8 @@ public:
     QPushButton* boxDisplayButton() const { return m_boxDisplayButton; }
     // The bulk box action, the box display drawer, the box sheet and the colour panel.
     BoxControls* boxActions() const { return m_boxes; }
+    // schemeView: the plasmid map sheet of a circular document, made at its first opening.
+    PlasmidMapWindow* plasmidMapWindow();
 
 Q_SIGNALS:
     void windowWillClose(MyDocumentWindow* window);
@@ -146,6 +149,7 @@ private:
     QComboBox* m_boxSelectPopUp = nullptr;
     FindWindow* m_findWindow = nullptr;
     BoxControls* m_boxes = nullptr;
+    PlasmidMapWindow* m_plasmidMapWindow = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

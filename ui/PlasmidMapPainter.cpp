@@ -1,0 +1,128 @@
+#include "ui/PlasmidMapPainter.h"
+
+#include "ui/ColorConversion.h"
+#include "ui/QtTextMetrics.h"
+
+#include <QFontDatabase>
+#include <QPainterPath>
+#include <QRawFont>
+
+namespace {
+QString keyOf(const Font& f) {
+    return f.name + QLatin1Char('/') + QString::number(double(f.size));
+}
+
+QTransform qTransform(const Affine& m) {
+    return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty);
+}
+
+QPainterPath qPath(const MapPath& path) {
+    QPainterPath out;
+    for (const MapPath::Element& e : path.elements()) {
+        switch (e.kind) {
+        case MapPath::Move:
+            out.moveTo(e.p[0]);
+            break;
+        case MapPath::Line:
+            out.lineTo(e.p[0]);
+            break;
+        case MapPath::Cubic:
+            out.cubicTo(e.p[0], e.p[1], e.p[2]);
+            break;
+        case MapPath::Close:
+            out.closeSubpath();
+            break;
+        }
+    }
+    return out;
+}
+
+// Text space has y up like the map; QPainter draws text with y down.
+void drawRun(QPainter& p, const MapTextRun& run, const QTransform& base, const QColor& color) {
+    p.setTransform(QTransform(1, 0, 0, -1, 0, 0) * qTransform(run.matrix) * base);
+    p.setFont(qFontFromFont(run.font));
+    p.setPen(color);
+    p.drawText(QPointF(0, 0), run.text);
+}
+} // namespace
+
+const QFontMetricsF& QtMapTextMetrics::metrics(const Font& font) const {
+    const QString key = keyOf(font);
+    auto it = m_metrics.find(key);
+    if (it == m_metrics.end()) it = m_metrics.insert(key, QFontMetricsF(qFontFromFont(font)));
+    return it.value();
+}
+
+double QtMapTextMetrics::width(const Font& font, const QString& text) const {
+    return metrics(font).horizontalAdvance(text);
+}
+double QtMapTextMetrics::height(const Font& font) const {
+    return metrics(font).height();
+}
+double QtMapTextMetrics::ascent(const Font& font) const {
+    return metrics(font).ascent();
+}
+double QtMapTextMetrics::descent(const Font& font) const {
+    return metrics(font).descent();
+}
+
+bool QtMapTextMetrics::_checkFont(const Font& font, const QString& text) const {
+    if (text.isEmpty()) return true;
+    const QRawFont raw = QRawFont::fromFont(qFontFromFont(font));
+    for (const QChar c : text)
+        if (!c.isSpace() && !raw.supportsCharacter(c)) return false;
+    return true;
+}
+
+Font QtMapTextMetrics::fallbackFont(const QString& text, float size) const {
+#if QT_VERSION_MAJOR >= 6
+    QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
+    families += QFontDatabase::families();
+#else
+    QFontDatabase db;
+    QStringList families = db.families(QFontDatabase::Japanese);
+    families += db.families();
+#endif
+    for (const QString& family : families) {
+        Font f;
+        f.name = QString(family).remove(QLatin1Char(' '));
+        f.size = size;
+        if (_checkFont(f, text)) return f;
+    }
+    Font none;
+    none.size = size;
+    return none;
+}
+
+void paintPlasmidMap(QPainter& p, const PlasmidMapPicture& pic) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    // View points, y up.
+    const QTransform view = QTransform(1, 0, 0, -1, 0, pic.frame.height()) * p.transform();
+    p.setTransform(view);
+    p.fillRect(QRectF(QPointF(0, 0), pic.frame), qColorFromColor(pic.background));
+    for (const MapViewText& t : pic.texts)
+        drawRun(p, t.run, view, qColorFromColor(t.color));
+    p.setTransform(view);
+    if (pic.scaleBar) p.fillRect(*pic.scaleBar, qColorFromColor(pic.scaleBarColor));
+
+    const QTransform map = QTransform::fromTranslate(pic.offset.x(), pic.offset.y()) * view;
+    for (const MapPathDic& e : pic.pathArray) {
+        const QColor color = qColorFromColor(e.Color);
+        if (!e.Path.elements().empty()) {
+            p.setTransform(map);
+            const QPainterPath path = qPath(e.Path);
+            if (e.stroke) {
+                QPen pen(color, e.lineWidth);
+                pen.setCapStyle(Qt::FlatCap);
+                p.strokePath(path, pen);
+            } else {
+                p.fillPath(path, color);
+            }
+        }
+        for (const MapTextRun& run : e.Path.texts())
+            drawRun(p, run, map, color);
+    }
+    p.restore();
+}

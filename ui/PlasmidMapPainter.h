@@ -1,0 +1,28 @@
+#pragma once
+
+#include "views/PlasmidMapView.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPainter>
+
+// The map's texts measured and checked with Qt's fonts. A face that lacks a character of a label is
+// replaced by the first face of the font database that covers the label, Japanese faces first.
+class QtMapTextMetrics final : public MapTextMetrics {
+public:
+    double width(const Font& font, const QString& text) const override;
+    double height(const Font& font) const override;
+    double ascent(const Font& font) const override;
+    double descent(const Font& font) const override;
+    bool _checkFont(const Font& font, const QString& text) const override;
+    Font fallbackFont(const QString& text, float size) const override;
+
+private:
+    const QFontMetricsF& metrics(const Font& font) const;
+    mutable QHash<QString, QFontMetricsF> m_metrics;
+    mutable QHash<QString, QFont> m_fonts;
+};
+
+// Paints a map picture with one flip: the view's y-up points land on the device with y down.
+// Texts are drawn as text runs, so that an EPS device keeps them as text.
+void paintPlasmidMap(QPainter& painter, const PlasmidMapPicture& picture);
