@@ -12,6 +12,14 @@ QString keyOf(const Font& f) {
     return f.name + QLatin1Char('/') + QString::number(double(f.size));
 }
 
+// The map's texts are placed by their design advances, on screen as in EPS: no hinting, no kerning.
+QFont mapQFont(const Font& font) {
+    QFont f = qFontFromFont(font);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
 QTransform qTransform(const Affine& m) {
     return QTransform(m.a, m.b, m.c, m.d, m.tx, m.ty);
 }
@@ -37,10 +45,18 @@ QPainterPath qPath(const MapPath& path) {
     return out;
 }
 
-// Text space has y up like the map; QPainter draws text with y down.
+// Text space has y up like the map; QPainter draws text with y down. Upright texts go as outlines too,
+// so that they sit where an EPS puts them rather than on whole pixels.
 void drawRun(QPainter& p, const MapTextRun& run, const QTransform& base, const QColor& color) {
-    p.setTransform(QTransform(1, 0, 0, -1, 0, 0) * qTransform(run.matrix) * base);
-    p.setFont(qFontFromFont(run.font));
+    const QTransform t = QTransform(1, 0, 0, -1, 0, 0) * qTransform(run.matrix) * base;
+    p.setTransform(t);
+    if (t.type() <= QTransform::TxScale) {
+        QPainterPath path;
+        path.addText(QPointF(0, 0), mapQFont(run.font), run.text);
+        p.fillPath(path, color);
+        return;
+    }
+    p.setFont(mapQFont(run.font));
     p.setPen(color);
     p.drawText(QPointF(0, 0), run.text);
 }
@@ -49,7 +65,7 @@ void drawRun(QPainter& p, const MapTextRun& run, const QTransform& base, const Q
 const QFontMetricsF& QtMapTextMetrics::metrics(const Font& font) const {
     const QString key = keyOf(font);
     auto it = m_metrics.find(key);
-    if (it == m_metrics.end()) it = m_metrics.insert(key, QFontMetricsF(qFontFromFont(font)));
+    if (it == m_metrics.end()) it = m_metrics.insert(key, QFontMetricsF(mapQFont(font)));
     return it.value();
 }
 
@@ -68,7 +84,7 @@ double QtMapTextMetrics::descent(const Font& font) const {
 
 bool QtMapTextMetrics::_checkFont(const Font& font, const QString& text) const {
     if (text.isEmpty()) return true;
-    const QRawFont raw = QRawFont::fromFont(qFontFromFont(font));
+    const QRawFont raw = QRawFont::fromFont(mapQFont(font));
     for (const QChar c : text)
         if (!c.isSpace() && !raw.supportsCharacter(c)) return false;
     return true;

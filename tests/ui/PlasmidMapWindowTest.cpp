@@ -4,6 +4,7 @@
 #include "document/MyDocument.h"
 #include "support/TestSupport.h"
 #include "ui/Alert.h"
+#include "ui/EpsWriter.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
 
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProcess>
 #include <QSlider>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -115,4 +117,95 @@ TEST_F(PlasmidMapWindowTest, EveryShapeAndLabelKind) {
     const QImage image = render(map);
     shot(image, "plasmidMap.png");
     shot(map->grab().toImage(), "plasmidMapWindow.png");
+}
+
+namespace {
+// Runs ghostscript; empty output when it is missing or fails.
+QByteArray gs(const QStringList& args, bool* ok) {
+    const QString program = alxtest::findProgram(QStringLiteral("gs"));
+    if (program.isEmpty()) {
+        *ok = false;
+        return {};
+    }
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    *ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.readAllStandardOutput() + p.readAllStandardError();
+}
+} // namespace
+
+// The EPS of the map, through ghostscript, is the picture on the screen: its bounding box is the frame,
+// and its pixels match the offscreen render.
+TEST_F(PlasmidMapWindowTest, EpsMatchesTheScreen) {
+    if (alxtest::findProgram(QStringLiteral("gs")).isEmpty())
+        GTEST_SKIP() << "gs is not on PATH; scripts/deps installs ghostscript";
+    MyDocumentWindow* w = open(fastaRows(3, 2000));
+    ASSERT_TRUE(w);
+    w->setProperty(3, true);
+    FactorDic& d = w->document()->factorDic();
+    d.gBackGroundColor = Color::rgb(0.95f, 0.92f, 0.8f);
+    const qint64 shapes[] = {0, 1, 2, 3, 4, 5, 86};
+    for (int i = 0; i < 60; ++i)
+        addBox(w, i % 3, 1 + i * 33, 1 + i * 33 + 20 + (i % 5) * 30, shapes[i % 7], QStringLiteral("feature %1").arg(i),
+               i % 2 == 0, i % 3 == 0);
+    w->setFactorDicToClasses();
+    PlasmidMapWindow* map = w->plasmidMapWindow();
+    map->showPlasmidMap();
+    const PlasmidMapPicture& pic = map->mapWidget()->picture();
+    const QImage screen = render(map);
+
+    EpsWriter eps(pic.frame);
+    {
+        QPainter p(&eps);
+        paintPlasmidMap(p, pic);
+    }
+    const QString path = dir.filePath(QStringLiteral("map.eps"));
+    ASSERT_TRUE(eps.write(path));
+    EXPECT_TRUE(eps.data().startsWith("%!PS-Adobe-3.0 EPSF-3.0"));
+    EXPECT_LT(eps.data().size(), 400000); // texts as text, the face embedded once
+
+    bool ok = false;
+    const QByteArray bbox = gs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                QStringLiteral("-sDEVICE=bbox"), path},
+                               &ok);
+    ASSERT_TRUE(ok) << bbox.constData();
+    const QList<QByteArray> box = bbox.split('\n').first().split(' ');
+    ASSERT_EQ(box.size(), 5) << bbox.constData();
+    EXPECT_NEAR(box[1].toDouble(), 0, 1);
+    EXPECT_NEAR(box[2].toDouble(), 0, 1);
+    EXPECT_NEAR(box[3].toDouble(), pic.frame.width(), 1);
+    EXPECT_NEAR(box[4].toDouble(), pic.frame.height(), 1);
+
+    const QString png = dir.filePath(QStringLiteral("e.png"));
+    gs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=png16m"),
+        QStringLiteral("-r72"), QStringLiteral("-dEPSCrop"), QStringLiteral("-dGraphicsAlphaBits=4"),
+        QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-sOutputFile=") + png, path},
+       &ok);
+    ASSERT_TRUE(ok);
+    const QImage printed = QImage(png).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(printed.isNull());
+    shot(printed, "plasmidMapEps.png");
+    shot(screen, "plasmidMapScreen.png");
+    const int W = std::min(printed.width(), screen.width()), H = std::min(printed.height(), screen.height());
+    EXPECT_LE(std::abs(printed.width() - screen.width()), 1);
+    EXPECT_LE(std::abs(printed.height() - screen.height()), 1);
+    double sum = 0;
+    qint64 far = 0;
+    QImage diff(W, H, QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const QRgb a = screen.pixel(x, y), b = printed.pixel(x, y);
+            const int dr = std::abs(qRed(a) - qRed(b)), dg = std::abs(qGreen(a) - qGreen(b)),
+                      db = std::abs(qBlue(a) - qBlue(b));
+            sum += dr + dg + db;
+            far += std::max({dr, dg, db}) > 127;
+            const int m = std::max({dr, dg, db});
+            if (m > 20) diff.setPixel(x, y, qRgb(255, 255 - m, 255 - m));
+        }
+    shot(diff, "plasmidMapDiff.png");
+    const double pixels = double(W) * double(H);
+    EXPECT_LT(sum / (pixels * 3 * 255), 0.01);
+    EXPECT_LT(double(far) / pixels, 0.001);
 }
