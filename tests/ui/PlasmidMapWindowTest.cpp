@@ -209,3 +209,73 @@ TEST_F(PlasmidMapWindowTest, EpsMatchesTheScreen) {
     EXPECT_LT(sum / (pixels * 3 * 255), 0.01);
     EXPECT_LT(double(far) / pixels, 0.001);
 }
+
+TEST_F(PlasmidMapWindowTest, SlidersSwitchesAndTable) {
+    MyDocumentWindow* w = open(fastaRows(3, 1000));
+    ASSERT_TRUE(w);
+    w->setProperty(3, true);
+    const BoxDicPtr band = addBox(w, 0, 101, 200, 5, QStringLiteral("b"));
+    addBox(w, 1, 301, 400, 1, QStringLiteral("a"));
+    w->setFactorDicToClasses();
+    PlasmidMapWindow* map = w->plasmidMapWindow();
+    map->showPlasmidMap();
+    MyDocument* doc = w->document();
+    const qsizetype steps = doc->undoCount();
+
+    // Moving a slider draws live and writes nothing; the release writes both values in one step.
+    map->sizeSlider()->setSliderDown(true);
+    map->sizeSlider()->setValue(150);
+    EXPECT_DOUBLE_EQ(map->mapWidget()->picture().size, 150);
+    EXPECT_EQ(doc->undoCount(), steps);
+    map->sizeSlider()->setSliderDown(false);
+    EXPECT_EQ(doc->undoCount(), steps + 1);
+    EXPECT_EQ(doc->factorDic().PlasmidMapSize, 150.0);
+    EXPECT_EQ(doc->factorDic().PlasmidMapThickness, 20.0);
+    // The thickness is cut back to what three rings leave.
+    map->thicknessSlider()->setValue(5000);
+    EXPECT_NEAR(map->thicknessSlider()->value() / 10.0, (150 * 3 - 10) / 3.0, 0.1);
+    map->sizeSlider()->setValue(40);
+    EXPECT_LE(map->thicknessSlider()->value() / 10.0, (40 * 3 - 10) / 3.0);
+
+    // A label size outside 1..200 keeps the last one.
+    for (const char* bad : {"0", "201", "abc", "12.5", "-3"}) {
+        map->charSize()->setText(QString::fromLatin1(bad));
+        Q_EMIT map->charSize()->editingFinished();
+        EXPECT_EQ(map->charSize()->text(), QStringLiteral("12")) << bad;
+    }
+    map->charSize()->setText(QStringLiteral("20"));
+    Q_EMIT map->charSize()->editingFinished();
+    EXPECT_EQ(map->settings().charSize, 20);
+
+    // The header sorts; a flag cell toggles as an undo step; the comment cell edits.
+    QTableView* table = map->plasmidMapTable();
+    const int comment = int(PlasmidMapTable::columnIdentifiers().indexOf(QStringLiteral("Comment")));
+    Q_EMIT table->horizontalHeader()->sectionClicked(comment);
+    EXPECT_EQ(table->model()->index(0, comment).data().toString(), QStringLiteral("a"));
+    const int forward = int(PlasmidMapTable::columnIdentifiers().indexOf(QStringLiteral("->")));
+    const qsizetype before = doc->undoCount();
+    Q_EMIT table->clicked(table->model()->index(1, forward));
+    EXPECT_EQ(band->arrowForward, true);
+    EXPECT_EQ(doc->undoCount(), before + 1);
+    EXPECT_TRUE(table->model()->setData(table->model()->index(1, comment), QStringLiteral("new"), Qt::EditRole));
+    EXPECT_EQ(band->Comment, QStringLiteral("new"));
+    EXPECT_FALSE(table->model()->flags(table->model()->index(1, forward)) & Qt::ItemIsEditable);
+
+    // The display switches, opened from the sheet, take shapes out of the table.
+    w->document()->setBoxDisplay(5, false);
+    EXPECT_EQ(table->model()->rowCount(), 1);
+    w->document()->setBoxDisplay(5, true);
+    EXPECT_EQ(table->model()->rowCount(), 2);
+    map->endSchemeWindow();
+    EXPECT_FALSE(map->isVisible());
+}
+
+TEST_F(PlasmidMapWindowTest, SchemeViewWaitsForLinearDocuments) {
+    MyDocumentWindow* w = open(fastaRows(1, 100));
+    ASSERT_TRUE(w);
+    w->validateMenuItems();
+    EXPECT_FALSE(w->action(QStringLiteral("schemeView:"))->isEnabled());
+    w->setProperty(3, true);
+    w->validateMenuItems();
+    EXPECT_TRUE(w->action(QStringLiteral("schemeView:"))->isEnabled());
+}
