@@ -3,6 +3,9 @@
 //   alx_bench convert IN OUT.alrx             FASTA, text or ClustalW file to native document
 //   alx_bench info IN.alrx                    rows and residues of a native document
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
+//   alx_bench generate-map RINGS LENGTH BOXES OUT   circular rows and boxes: OUT.fas, OUT.tsv, OUT.cirp
+//   alx_bench map IN OUT.eps [--boxes TSV] [--table OUT.tsv]   the plasmid map as EPS
+#include "AlxMapCommands.h"
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
@@ -27,7 +30,8 @@ long peakKiB() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT\n");
+    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT\n"
+                         "       | generate-map RINGS LENGTH BOXES OUT | map IN OUT.eps [--boxes TSV] [--table OUT.tsv]\n");
     return 2;
 }
 
@@ -135,5 +139,9 @@ int main(int argc, char** argv) {
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
     if (cmd == "info" && argc == 3) return info(argv[2]);
     if (cmd == "find" && argc == 5) return find(argv[2], argv[3], std::atof(argv[4]));
+    if (cmd == "generate-map") return generateMapCommand(argc, argv);
+#ifdef ALX_BENCH_UI
+    if (cmd == "map") return mapCommand(argc, argv);
+#endif
     return usage();
 }

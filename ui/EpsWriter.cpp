@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QTextItem>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <cairo-ft.h>
 #include <cairo-ps.h>
 #include <cairo.h>
@@ -73,6 +75,12 @@ public:
         m_surface = cairo_ps_surface_create_for_stream(appendTo, &output, size.width(), size.height());
         cairo_ps_surface_set_eps(m_surface, 1);
         m_cr = cairo_create(m_surface);
+        // Outlines as they are: no hinting of shapes or advances (the page has no pixels).
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_set_font_options(m_cr, options);
+        cairo_font_options_destroy(options);
         return cairo_status(m_cr) == CAIRO_STATUS_SUCCESS;
     }
     bool end() override {
@@ -195,8 +203,9 @@ private:
         cairo_font_face_t* cairo = nullptr;
         QString file;
         int index = 0;
+        QHash<int, QRawFont> raw; // by pixel size
     };
-    const Face& faceOf(const QRawFont& raw);
+    Face& faceOf(const QRawFont& raw);
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
@@ -205,9 +214,10 @@ private:
     QTransform m_transform;
     qreal m_opacity = 1;
     QHash<QString, Face> m_faces;
+    QHash<QString, QRawFont> m_shown;
 };
 
-const EpsPaintEngine::Face& EpsPaintEngine::faceOf(const QRawFont& raw) {
+EpsPaintEngine::Face& EpsPaintEngine::faceOf(const QRawFont& raw) {
     const QString key = raw.familyName() + QLatin1Char('/') + raw.styleName();
     auto it = m_faces.find(key);
     if (it != m_faces.end()) return it.value();
@@ -224,11 +234,18 @@ const EpsPaintEngine::Face& EpsPaintEngine::faceOf(const QRawFont& raw) {
     if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
         FcPatternGetInteger(match, FC_INDEX, 0, &face.index);
         face.file = QString::fromUtf8(reinterpret_cast<const char*>(file));
-        FcPattern* exact = FcPatternCreate();
-        FcPatternAddString(exact, FC_FILE, file);
-        FcPatternAddInteger(exact, FC_INDEX, face.index);
-        face.cairo = cairo_ft_font_face_create_for_pattern(exact);
-        FcPatternDestroy(exact);
+        // One FreeType face per file, so that every size and turn of it is the same cairo font.
+        // cairo keeps fonts in caches of its own beyond a picture: the library lives as long as the program.
+        static FT_Library library = [] {
+            FT_Library l = nullptr;
+            return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+        }();
+        FT_Face ft = nullptr;
+        if (library && FT_New_Face(library, reinterpret_cast<const char*>(file), face.index, &ft) == 0) {
+            face.cairo = cairo_ft_font_face_create_for_ft_face(ft, 0);
+            static const cairo_user_data_key_t key{};
+            cairo_font_face_set_user_data(face.cairo, &key, ft, [](void* f) { FT_Done_Face(FT_Face(f)); });
+        }
     }
     if (match) FcPatternDestroy(match);
     return m_faces.insert(key, face).value();
@@ -236,11 +253,19 @@ const EpsPaintEngine::Face& EpsPaintEngine::faceOf(const QRawFont& raw) {
 
 void EpsPaintEngine::drawTextItem(const QPointF& p, const QTextItem& ti) {
     if (!m_cr || ti.text().isEmpty()) return;
-    const QRawFont shown = QRawFont::fromFont(ti.font());
+    // The face Qt shows the font with; finding it lays out text, so it is kept per font.
+    const QString fontKey = ti.font().key();
+    auto known = m_shown.find(fontKey);
+    if (known == m_shown.end()) known = m_shown.insert(fontKey, QRawFont::fromFont(ti.font()));
+    const QRawFont& shown = known.value();
     if (!shown.isValid()) return;
-    const Face& face = faceOf(shown);
+    Face& face = faceOf(shown);
     if (!face.cairo) return;
-    const QRawFont raw(face.file, shown.pixelSize(), QFont::PreferNoHinting);
+    const int pixels = int(std::lround(shown.pixelSize()));
+    auto cached = face.raw.find(pixels);
+    if (cached == face.raw.end())
+        cached = face.raw.insert(pixels, QRawFont(face.file, shown.pixelSize(), QFont::PreferNoHinting));
+    const QRawFont& raw = cached.value();
     if (!raw.isValid()) return;
     const QList<quint32> glyphs = raw.glyphIndexesForString(ti.text());
     const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);

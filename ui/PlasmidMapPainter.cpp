@@ -4,8 +4,11 @@
 #include "ui/QtTextMetrics.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QPainterPath>
 #include <QRawFont>
+
+#include <cmath>
 
 namespace {
 QString keyOf(const Font& f) {
@@ -45,20 +48,43 @@ QPainterPath qPath(const MapPath& path) {
     return out;
 }
 
-// Text space has y up like the map; QPainter draws text with y down. Upright texts go as outlines too,
-// so that they sit where an EPS puts them rather than on whole pixels.
+// Text space has y up like the map; QPainter draws text with y down.
+QTransform textTransform(const MapTextRun& run) {
+    return QTransform(1, 0, 0, -1, 0, 0) * qTransform(run.matrix);
+}
+
+// Texts as text runs, for devices that keep text (EPS).
 void drawRun(QPainter& p, const MapTextRun& run, const QTransform& base, const QColor& color) {
-    const QTransform t = QTransform(1, 0, 0, -1, 0, 0) * qTransform(run.matrix) * base;
-    p.setTransform(t);
-    if (t.type() <= QTransform::TxScale) {
-        QPainterPath path;
-        path.addText(QPointF(0, 0), mapQFont(run.font), run.text);
-        p.fillPath(path, color);
-        return;
-    }
+    p.setTransform(textTransform(run) * base);
     p.setFont(mapQFont(run.font));
     p.setPen(color);
     p.drawText(QPointF(0, 0), run.text);
+}
+
+// On the screen the glyphs are placed by their advances, as in an EPS, without shaping each text anew.
+void drawGlyphs(QPainter& p, const MapTextRun& run, const QTransform& base, const QColor& color) {
+    thread_local QHash<QString, QRawFont> fonts;
+    const QString key = keyOf(run.font);
+    auto it = fonts.find(key);
+    if (it == fonts.end()) it = fonts.insert(key, QRawFont::fromFont(mapQFont(run.font)));
+    const QRawFont& raw = it.value();
+    if (!raw.isValid()) return;
+    QGlyphRun glyphs;
+    glyphs.setRawFont(raw);
+    const QList<quint32> indexes = raw.glyphIndexesForString(run.text);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
+    QList<QPointF> positions;
+    positions.reserve(indexes.size());
+    double x = 0;
+    for (const QPointF& a : advances) {
+        positions.append(QPointF(x, 0));
+        x += a.x();
+    }
+    glyphs.setGlyphIndexes(indexes);
+    glyphs.setPositions(positions);
+    p.setTransform(textTransform(run) * base);
+    p.setPen(color);
+    p.drawGlyphRun(QPointF(0, 0), glyphs);
 }
 } // namespace
 
@@ -110,7 +136,7 @@ Font QtMapTextMetrics::fallbackFont(const QString& text, float size) const {
     return none;
 }
 
-void paintPlasmidMap(QPainter& p, const PlasmidMapPicture& pic) {
+void paintPlasmidMap(QPainter& p, const PlasmidMapPicture& pic, bool textAsText) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -118,8 +144,12 @@ void paintPlasmidMap(QPainter& p, const PlasmidMapPicture& pic) {
     const QTransform view = QTransform(1, 0, 0, -1, 0, pic.frame.height()) * p.transform();
     p.setTransform(view);
     p.fillRect(QRectF(QPointF(0, 0), pic.frame), qColorFromColor(pic.background));
-    for (const MapViewText& t : pic.texts)
-        drawRun(p, t.run, view, qColorFromColor(t.color));
+    for (const MapViewText& t : pic.texts) {
+        if (textAsText)
+            drawRun(p, t.run, view, qColorFromColor(t.color));
+        else
+            drawGlyphs(p, t.run, view, qColorFromColor(t.color));
+    }
     p.setTransform(view);
     if (pic.scaleBar) p.fillRect(*pic.scaleBar, qColorFromColor(pic.scaleBarColor));
 
@@ -137,8 +167,22 @@ void paintPlasmidMap(QPainter& p, const PlasmidMapPicture& pic) {
                 p.fillPath(path, color);
             }
         }
-        for (const MapTextRun& run : e.Path.texts())
-            drawRun(p, run, map, color);
+        for (const MapTextRun& run : e.Path.texts()) {
+            if (textAsText)
+                drawRun(p, run, map, color);
+            else
+                drawGlyphs(p, run, map, color);
+        }
     }
     p.restore();
+}
+
+QImage renderPlasmidMap(const PlasmidMapPicture& pic, qreal dpr) {
+    const QSize size(int(std::ceil(pic.frame.width() * dpr)), int(std::ceil(pic.frame.height() * dpr)));
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintPlasmidMap(p, pic);
+    return image;
 }

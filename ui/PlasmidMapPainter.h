@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 
 // The map's texts measured and checked with Qt's fonts. A face that lacks a character of a label is
@@ -23,6 +24,8 @@ private:
     mutable QHash<QString, QFont> m_fonts;
 };
 
-// Paints a map picture with one flip: the view's y-up points land on the device with y down.
-// Texts are drawn as text runs, so that an EPS device keeps them as text.
-void paintPlasmidMap(QPainter& painter, const PlasmidMapPicture& picture);
+// Paints a map picture with one flip: the view's y-up points land on the device with y down. Texts go
+// as text runs when textAsText (an EPS keeps them as text), else as their glyphs' outlines (the screen).
+void paintPlasmidMap(QPainter& painter, const PlasmidMapPicture& picture, bool textAsText = false);
+// The picture as an image of its frame.
+QImage renderPlasmidMap(const PlasmidMapPicture& picture, qreal devicePixelRatio = 1);

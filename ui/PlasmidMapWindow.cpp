@@ -25,13 +25,16 @@
 
 void PlasmidMapWidget::setPicture(PlasmidMapPicture picture) {
     m_picture = std::move(picture);
+    m_image = renderPlasmidMap(m_picture, devicePixelRatioF());
     setFixedSize(QSize(int(std::ceil(m_picture.frame.width())), int(std::ceil(m_picture.frame.height()))));
     update();
 }
 
-void PlasmidMapWidget::paintEvent(QPaintEvent*) {
+void PlasmidMapWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    paintPlasmidMap(p, m_picture);
+    p.drawImage(event->rect().topLeft(), m_image,
+                QRectF(QPointF(event->rect().topLeft()) * m_image.devicePixelRatio(),
+                       QSizeF(event->rect().size()) * m_image.devicePixelRatio()));
 }
 
 // ---- the feature table ----

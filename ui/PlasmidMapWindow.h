@@ -15,7 +15,7 @@ class QScrollArea;
 class QSlider;
 class QTableView;
 
-// The map itself: paints the last built picture and takes its size.
+// The map itself: shows the last built picture, painted once into an image, and takes its size.
 class PlasmidMapWidget : public QWidget {
 public:
     explicit PlasmidMapWidget(QWidget* parent = nullptr) : QWidget(parent) {}
@@ -27,6 +27,7 @@ protected:
 
 private:
     PlasmidMapPicture m_picture;
+    QImage m_image; // the picture, painted once per build
 };
 
 // The feature table's model over PlasmidMapTable: header clicks sort, clicks on the flag cells toggle,

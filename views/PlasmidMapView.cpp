@@ -65,8 +65,10 @@ void PlasmidMapView::grow(const QRectF& r) {
     m_p.gFrameRect = m_p.gFrameRect.united(r);
 }
 
+// The under layer and the label layer are kept apart and joined at the end of the pass, with the
+// leader lines between them: inserting at gCount keeps the order without moving the labels each time.
 void PlasmidMapView::insertUnder(MapPathDic entry) {
-    m_p.pathArray.insert(m_p.pathArray.begin() + qsizetype(m_p.gCount), std::move(entry));
+    m_under.push_back(std::move(entry));
     ++m_p.gCount;
 }
 
@@ -103,8 +105,10 @@ void PlasmidMapView::run() {
     if (m_L > 0)
         for (qint64 i = n - 1; i >= 0; --i)
             _drawMap(i);
-    m_p.pathArray.insert(m_p.pathArray.begin() + qsizetype(m_p.gCount),
-                         MapPathDic{std::move(m_gLinePath), kLeaderGrey, true, 1});
+    m_p.pathArray = std::move(m_under);
+    m_p.pathArray.push_back(MapPathDic{std::move(m_gLinePath), kLeaderGrey, true, 1});
+    m_p.pathArray.insert(m_p.pathArray.end(), std::make_move_iterator(m_labels.begin()),
+                         std::make_move_iterator(m_labels.end()));
 
     // Title and frame.
     const Font titleFont = mapFont(2);
@@ -301,7 +305,7 @@ bool PlasmidMapView::_writeComment(const BoxDic& box, double a, double b, double
         return false;
     }
     grow(Q.bounds());
-    m_p.pathArray.push_back({std::move(Q), m_in.factorDic->gForeColor, false, 1});
+    m_labels.push_back({std::move(Q), m_in.factorDic->gForeColor, false, 1});
     return true;
 }
 
@@ -369,5 +373,5 @@ void PlasmidMapView::outsideLabel(const BoxDic& box, qint64 ringIndex, bool plac
     Q.closePath();
     Q.rotate(rotation);
     grow(Q.bounds());
-    m_p.pathArray.push_back({std::move(Q), color, false, 1});
+    m_labels.push_back({std::move(Q), color, false, 1});
 }

@@ -137,6 +137,7 @@ private:
     double m_T = 0, m_u = 0;
     bool m_gIgnoreHiFn = false;
     MapPath m_gLinePath;
+    std::vector<MapPathDic> m_under, m_labels; // the two layers of the drawable list
     // gIndexArray: the label rings of the ring being drawn, by rung; each holds its occupied arc
     // positions as disjoint [first, last] ranges.
     std::map<qint64, std::map<qint64, qint64>> m_gIndexArray;

@@ -158,7 +158,7 @@ TEST_F(PlasmidMapWindowTest, EpsMatchesTheScreen) {
     EpsWriter eps(pic.frame);
     {
         QPainter p(&eps);
-        paintPlasmidMap(p, pic);
+        paintPlasmidMap(p, pic, true);
     }
     const QString path = dir.filePath(QStringLiteral("map.eps"));
     ASSERT_TRUE(eps.write(path));
