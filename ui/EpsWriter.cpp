@@ -267,8 +267,8 @@ void EpsPaintEngine::drawTextItem(const QPointF& p, const QTextItem& ti) {
         cached = face.raw.insert(pixels, QRawFont(face.file, shown.pixelSize(), QFont::PreferNoHinting));
     const QRawFont& raw = cached.value();
     if (!raw.isValid()) return;
-    const QList<quint32> glyphs = raw.glyphIndexesForString(ti.text());
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    const auto glyphs = raw.glyphIndexesForString(ti.text());
+    const auto advances = raw.advancesForGlyphIndexes(glyphs);
     std::vector<cairo_glyph_t> run(size_t(glyphs.size()));
     double x = p.x();
     for (qsizetype i = 0; i < glyphs.size(); ++i) {

@@ -71,9 +71,9 @@ void drawGlyphs(QPainter& p, const MapTextRun& run, const QTransform& base, cons
     if (!raw.isValid()) return;
     QGlyphRun glyphs;
     glyphs.setRawFont(raw);
-    const QList<quint32> indexes = raw.glyphIndexesForString(run.text);
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
-    QList<QPointF> positions;
+    const auto indexes = raw.glyphIndexesForString(run.text);
+    const auto advances = raw.advancesForGlyphIndexes(indexes);
+    QVector<QPointF> positions; // QVector: the type both Qt 5 and Qt 6 take
     positions.reserve(indexes.size());
     double x = 0;
     for (const QPointF& a : advances) {

@@ -103,6 +103,7 @@ TEST_F(PlasmidMapWindowTest, EveryShapeAndLabelKind) {
     addBox(w, 1, 861, 930, 86, QStringLiteral("line below"));
     addBox(w, 1, 951, 960, 4, QStringLiteral("EcoRI"));
     addBox(w, 1, 101, 140, 0, QStringLiteral("\u30d7\u30e9\u30b9\u30df\u30c9"));
+    const FactorDic& d = w->document()->factorDic();
     w->setFactorDicToClasses();
     w->validateMenuItems();
     const qsizetype steps = w->document()->undoCount();
@@ -114,6 +115,16 @@ TEST_F(PlasmidMapWindowTest, EveryShapeAndLabelKind) {
     EXPECT_EQ(map->windowModality(), Qt::WindowModal);
     EXPECT_EQ(map->plasmidMapTable()->model()->rowCount(), 10);
     EXPECT_EQ(w->document()->undoCount(), steps); // drawing changes nothing
+    // The Japanese comment is drawn in a face that has its characters; the others keep the map's face.
+    bool japanese = false;
+    for (const MapPathDic& e : map->mapWidget()->picture().pathArray)
+        for (const MapTextRun& run : e.Path.texts()) {
+            if (!run.text.startsWith(QChar(0x30d7))) continue;
+            japanese = true;
+            EXPECT_NE(run.font.name, d.gAttributeDic.NSFont.value_or(Font{}).name);
+            EXPECT_TRUE(map->metrics()._checkFont(run.font, run.text));
+        }
+    EXPECT_TRUE(japanese);
     const QImage image = render(map);
     shot(image, "plasmidMap.png");
     shot(map->grab().toImage(), "plasmidMapWindow.png");

@@ -107,7 +107,11 @@ TEST(PlasmidMap, RingsThicknessLimitAndLayers) {
     const SequencePtr s0 = fx.add(1000), s1 = fx.add(1000);
     fx.box(s0, 101, 200, 1, "a");
     fx.box(s1, 301, 400, 5, "b");
+    fx.box(s1, 501, 510, 4, "short, last");
+    const BoxDicArray order = fx.dic.gBoxArray;
     PlasmidMapPicture pic = fx.build();
+    EXPECT_EQ(fx.dic.gBoxArray, order); // drawing sorts its own copy
+    EXPECT_FALSE(fx.dic.PlasmidMapSize.has_value());
     EXPECT_DOUBLE_EQ(pic.gfBoxThickness, 12);
     // Backbones: ring 1 (radius 280) first, then ring 0 (300), each stroked u + 1 wide in gForeColor.
     ASSERT_GE(pic.pathArray.size(), 5u);
@@ -125,7 +129,7 @@ TEST(PlasmidMap, RingsThicknessLimitAndLayers) {
     const MapPathDic& leaders = pic.pathArray[size_t(pic.gCount)];
     EXPECT_TRUE(leaders.stroke);
     EXPECT_EQ(leaders.Color, Color::white(0.6667f));
-    EXPECT_EQ(qint64(pic.pathArray.size()) - pic.gCount - 1, 2); // two labels
+    EXPECT_EQ(qint64(pic.pathArray.size()) - pic.gCount - 1, 3); // three labels
     for (size_t i = size_t(pic.gCount) + 1; i < pic.pathArray.size(); ++i)
         EXPECT_FALSE(pic.pathArray[i].Path.texts().empty());
 
