@@ -7,6 +7,7 @@
 #include "ui/BoxControls.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
+#include "ui/WindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -25,37 +26,14 @@
 
 namespace {
 
-class BoxWindowTest : public ::testing::Test {
+class BoxWindowTest : public WindowFixture {
 protected:
-    void SetUp() override {
-        MyDocument::initialize(*defaults);
-        setAlertHook([](const AlertRequest&) { return 0; });
-        controller = std::make_unique<DocumentController>(*defaults);
-    }
-    void TearDown() override {
-        controller.reset();
-        setAlertHook({});
-    }
-    MyDocumentWindow* open(const QByteArray& fasta) {
-        const QString p = dir.filePath(QStringLiteral("a.fas"));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(fasta);
-        f.close();
-        return controller->openDocument(p);
-    }
+    // A normal box whose sheet and display follow at once.
     static BoxDicPtr addBox(MyDocumentWindow* w, int row, qint64 c1, qint64 c2, const char* comment) {
-        FactorDic& d = w->document()->factorDic();
-        auto b = alxtest::record<BoxDic>(d.gSequenceArray[size_t(row)], c1, c2);
-        b->Comment = QString::fromLatin1(comment);
-        d.gBoxArray.push_back(b);
+        const BoxDicPtr b = WindowFixture::addBox(w, row, c1, c2, 0, QString::fromLatin1(comment));
         w->setFactorDicToClasses();
         return b;
     }
-
-    alxtest::PrivateDefaults defaults;
-    QTemporaryDir dir;
-    std::unique_ptr<DocumentController> controller;
 };
 
 } // namespace

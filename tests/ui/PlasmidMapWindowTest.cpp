@@ -7,6 +7,7 @@
 #include "ui/EpsWriter.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
+#include "ui/WindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,25 +27,11 @@
 
 namespace {
 
-class PlasmidMapWindowTest : public ::testing::Test {
+class PlasmidMapWindowTest : public WindowFixture {
 protected:
     void SetUp() override {
-        MyDocument::initialize(*defaults);
-        setAlertHook([](const AlertRequest&) { return 0; });
-        controller = std::make_unique<DocumentController>(*defaults);
+        WindowFixture::SetUp();
         PlasmidMapTable::resetSortOrder();
-    }
-    void TearDown() override {
-        controller.reset();
-        setAlertHook({});
-    }
-    MyDocumentWindow* open(const QByteArray& fasta) {
-        const QString p = dir.filePath(QStringLiteral("p.fas"));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(fasta);
-        f.close();
-        return controller->openDocument(p);
     }
     static QByteArray fastaRows(int rows, int length) {
         QByteArray out;
@@ -55,17 +42,6 @@ protected:
             out += "\n";
         }
         return out;
-    }
-    static BoxDicPtr addBox(MyDocumentWindow* w, int row, qint64 c1, qint64 c2, qint64 property, const QString& comment,
-                            std::optional<bool> fwd = {}, std::optional<bool> back = {}) {
-        FactorDic& d = w->document()->factorDic();
-        auto b = alxtest::record<BoxDic>(d.gSequenceArray[size_t(row)], c1, c2);
-        b->Property = property;
-        b->Comment = comment;
-        b->arrowForward = fwd;
-        b->arrowBackward = back;
-        d.gBoxArray.push_back(b);
-        return b;
     }
     static QImage render(PlasmidMapWindow* map) {
         const PlasmidMapPicture& pic = map->mapWidget()->picture();
@@ -81,10 +57,6 @@ protected:
         if (qEnvironmentVariableIsSet("ALX_SHOTS"))
             image.save(qEnvironmentVariable("ALX_SHOTS") + QLatin1Char('/') + QLatin1String(name));
     }
-
-    alxtest::PrivateDefaults defaults;
-    QTemporaryDir dir;
-    std::unique_ptr<DocumentController> controller;
 };
 
 } // namespace
