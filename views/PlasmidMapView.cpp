@@ -275,8 +275,10 @@ void PlasmidMapView::_drawMap(qint64 i) {
 
 bool PlasmidMapView::_writeComment(const BoxDic& box, double a, double b, double R, bool reverse) {
     if (!m_s.charInBox || m_s.charHide) return false;
-    const Font font = mapFont();
     const QString text = box.Comment.value_or(QString());
+    // Characters the map's face lacks are drawn in a face that has them, as a text layout substitutes.
+    Font font = mapFont();
+    if (!m_in.metrics->_checkFont(font, text)) font = m_in.metrics->fallbackFont(text, font.size);
     const double w = m_in.metrics->width(font, text), h = m_in.metrics->height(font);
     const double tc = _getRadianOf(true, (a + b) / 2);
     const double s = (b - a) * kTurn * R;

@@ -99,6 +99,14 @@ TEST_F(PlasmidMapWindowTest, EveryShapeAndLabelKind) {
     EXPECT_TRUE(japanese);
     const QImage image = render(map);
     shot(image, "plasmidMap.png");
+    // Thick bands hold their comments, along the band or across it.
+    map->thicknessSlider()->setValue(450);
+    const PlasmidMapPicture& thick = map->mapWidget()->picture();
+    qint64 inBand = 0;
+    for (qint64 i = thick.gCount + 1; i < qint64(thick.pathArray.size()); ++i)
+        inBand += thick.pathArray[size_t(i)].Path.texts().size() > 1;
+    EXPECT_GE(inBand, 2); // "ampR promoter" and "both" character by character
+    shot(render(map), "plasmidMapThick.png");
     shot(map->grab().toImage(), "plasmidMapWindow.png");
 }
 

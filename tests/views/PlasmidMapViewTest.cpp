@@ -378,3 +378,18 @@ TEST(PlasmidMap, VerticesStayWithinTheirShapesRadii) {
         }
     }
 }
+
+// Characters that the map's face lacks come in a face that has them, in the band as on a label.
+TEST(PlasmidMap, CommentsTheFaceLacksTakeACoveringFace) {
+    for (bool inBand : {true, false}) {
+        MapFixture fx;
+        fx.settings.thickness = 40;
+        fx.settings.charInBox = inBand;
+        fx.box(fx.add(1000), 101, 300, 5, "\xe3\x83\x97\xe3\x83\xa9\xe3\x82\xb9"); // three katakana
+        const PlasmidMapPicture pic = fx.build();
+        ASSERT_EQ(qint64(pic.pathArray.size()), pic.gCount + 2) << inBand;
+        for (const MapTextRun& run : pic.pathArray.back().Path.texts())
+            EXPECT_EQ(run.font.name, QStringLiteral("Fallback")) << inBand;
+        EXPECT_EQ(pic.pathArray.back().Path.texts().size(), inBand ? 3u : 1u);
+    }
+}
