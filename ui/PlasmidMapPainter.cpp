@@ -4,10 +4,13 @@
 #include "ui/QtTextMetrics.h"
 
 #include <QFontDatabase>
-#include <QGlyphRun>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,30 +64,46 @@ void drawRun(QPainter& p, const MapTextRun& run, const QTransform& base, const Q
     p.drawText(QPointF(0, 0), run.text);
 }
 
-// On the screen the glyphs are placed by their advances, as in an EPS, without shaping each text anew.
-void drawGlyphs(QPainter& p, const MapTextRun& run, const QTransform& base, const QColor& color) {
-    thread_local QHash<QString, QRawFont> fonts;
-    const QString key = keyOf(run.font);
-    auto it = fonts.find(key);
-    if (it == fonts.end()) it = fonts.insert(key, QRawFont::fromFont(mapQFont(run.font)));
-    const QRawFont& raw = it.value();
-    if (!raw.isValid()) return;
-    QGlyphRun glyphs;
-    glyphs.setRawFont(raw);
-    const auto indexes = raw.glyphIndexesForString(run.text);
-    const auto advances = raw.advancesForGlyphIndexes(indexes);
-    QVector<QPointF> positions; // QVector: the type both Qt 5 and Qt 6 take
-    positions.reserve(indexes.size());
-    double x = 0;
-    for (const QPointF& a : advances) {
-        positions.append(QPointF(x, 0));
-        x += a.x();
+// The glyphs' outlines of each face and size, as the screen fills them; one cache per painting thread.
+class GlyphOutlines {
+public:
+    // The outline of a run in its text space (y down, the baseline's start at the origin).
+    QPainterPath outline(const MapTextRun& run) {
+        Face& face = faceOf(run.font);
+        QPainterPath out;
+        if (!face.raw.isValid()) return out;
+        const auto glyphs = face.raw.glyphIndexesForString(run.text);
+        const auto advances = face.raw.advancesForGlyphIndexes(glyphs);
+        double x = 0;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            auto it = face.paths.find(glyphs[i]);
+            if (it == face.paths.end()) it = face.paths.insert(glyphs[i], face.raw.pathForGlyph(glyphs[i]));
+            out.addPath(it.value().translated(x, 0));
+            x += advances.value(i).x();
+        }
+        return out;
     }
-    glyphs.setGlyphIndexes(indexes);
-    glyphs.setPositions(positions);
+
+private:
+    struct Face {
+        QRawFont raw;
+        QHash<quint32, QPainterPath> paths;
+    };
+    Face& faceOf(const Font& font) {
+        const QString key = keyOf(font);
+        auto it = m_faces.find(key);
+        if (it == m_faces.end()) it = m_faces.insert(key, Face{QRawFont::fromFont(mapQFont(font)), {}});
+        return it.value();
+    }
+    QHash<QString, Face> m_faces;
+};
+
+// On the screen texts are filled outlines placed by their advances, as in an EPS; unlike Qt's glyph
+// rendering they need no lock on the font file, so bands of the picture paint them at once.
+void drawGlyphs(QPainter& p, const MapTextRun& run, const QTransform& base, const QColor& color) {
+    thread_local GlyphOutlines outlines;
     p.setTransform(textTransform(run) * base);
-    p.setPen(color);
-    p.drawGlyphRun(QPointF(0, 0), glyphs);
+    p.fillPath(outlines.outline(run), color);
 }
 } // namespace
 
@@ -180,9 +199,33 @@ void paintPlasmidMap(QPainter& p, const PlasmidMapPicture& pic, bool textAsText)
 QImage renderPlasmidMap(const PlasmidMapPicture& pic, qreal dpr) {
     const QSize size(int(std::ceil(pic.frame.width() * dpr)), int(std::ceil(pic.frame.height() * dpr)));
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    // Bands of rows painted at once by the threads of one long-lived pool (their fonts stay loaded),
+    // each straight into the image's memory.
+    // The pool is never torn down: its threads' font caches must not outlive the application's fonts.
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    const int bands = std::clamp(std::min(4, QThread::idealThreadCount()), 1, std::max(1, image.height() / 128));
+    pool->setMaxThreadCount(std::max(1, bands - 1));
+    auto band = [&](int k) {
+        const int y0 = image.height() * k / bands, y1 = image.height() * (k + 1) / bands;
+        QImage part(image.scanLine(y0), image.width(), y1 - y0, int(image.bytesPerLine()), image.format());
+        part.fill(Qt::transparent);
+        QPainter p(&part);
+        p.translate(0, -y0);
+        p.scale(dpr, dpr);
+        paintPlasmidMap(p, pic);
+    };
+    QSemaphore done;
+    for (int k = 1; k < bands; ++k)
+        pool->start([&band, &done, k] {
+            band(k);
+            done.release();
+        });
+    band(0);
+    done.acquire(bands - 1);
     image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    paintPlasmidMap(p, pic);
     return image;
 }

@@ -27,5 +27,5 @@ private:
 // Paints a map picture with one flip: the view's y-up points land on the device with y down. Texts go
 // as text runs when textAsText (an EPS keeps them as text), else as their glyphs' outlines (the screen).
 void paintPlasmidMap(QPainter& painter, const PlasmidMapPicture& picture, bool textAsText = false);
-// The picture as an image of its frame.
+// The picture as an image of its frame, painted in bands of rows by several threads at once.
 QImage renderPlasmidMap(const PlasmidMapPicture& picture, qreal devicePixelRatio = 1);
