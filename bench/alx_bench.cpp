@@ -8,6 +8,9 @@
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
 //   alx_bench export IN.alrx OUT KIND         KIND fasta, nogaps or consensus: the text export
 //   alx_bench replace IN.fas TERM TEXT        find and replace, both strands, 100 %: hits replaced
+//   alx_bench generate-map RINGS LENGTH BOXES OUT   circular rows and boxes: OUT.fas, OUT.tsv, OUT.cirp
+//   alx_bench map IN OUT.eps [--boxes TSV] [--table OUT.tsv]   the plasmid map as EPS
+#include "AlxMapCommands.h"
 #include "document/DocumentExport.h"
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
@@ -42,7 +45,8 @@ long peakKiB() {
 int usage() {
     std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT"
                          " | align [--window W] [--union] [--no-trim] IN... OUT | export IN OUT KIND"
-                         " | replace IN TERM TEXT\n");
+                         " | replace IN TERM TEXT\n"
+                         "       | generate-map RINGS LENGTH BOXES OUT | map IN OUT.eps [--boxes TSV] [--table OUT.tsv]\n");
     return 2;
 }
 
@@ -304,5 +308,9 @@ int main(int argc, char** argv) {
     if (cmd == "export" && argc == 5) return exportText(argv[2], argv[3], QByteArray(argv[4]));
     if (cmd == "align") return align(argc, argv);
     if (cmd == "replace" && argc == 5) return replace(argv[2], argv[3], argv[4]);
+    if (cmd == "generate-map") return generateMapCommand(argc, argv);
+#ifdef ALX_BENCH_UI
+    if (cmd == "map") return mapCommand(argc, argv);
+#endif
     return usage();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class SnapshotUndo;
 class UserDefaults;
@@ -136,6 +137,18 @@ public:
     // addConsensus: the consensus as a new first row carrying a copy of every residue box, as one
     // undo step; false (nothing done) without shown rows.
     bool addConsensus();
+    // ---- boxes (document/BoxActions.cpp) ----
+    // boxDisplayMatrix: whether boxes of a shape are displayed: YES when the display switch of that
+    // Property is on, NO when it is off or no switch carries it.
+    bool boxDisplayMatrix(qint64 property) const;
+    // boxDisplayChanged: sets one switch; every view that draws boxes follows boxDisplayChanged().
+    void setBoxDisplay(qint64 property, bool on);
+    // The Property values that have a display switch, in the drawer's order.
+    static const std::vector<qint64>& boxDisplayTags();
+    // deleteAllBOXs: the bulk action (97 colour, 98 no colour, 99 delete, any other tag: that Property)
+    // on every box of the shown rows that passes the filter (100 all, 101 palindromic, 102 not
+    // palindromic, below 100 that Property). One undo step, none when nothing changed.
+    bool deleteAllBOXs(qint64 action, qint64 filter, const Color& panelColor);
 
     // ---- menus ----
     MenuState menuState() const;
@@ -151,6 +164,8 @@ Q_SIGNALS:
     void changeFileName();
     // changeHadOccur
     void changeOccurred();
+    // A box display switch changed.
+    void boxDisplayChanged();
 
 private:
     void setEdited(bool edited);
@@ -173,4 +188,5 @@ private:
     };
     static FileStamp stampOf(const QString& path);
     FileStamp m_fileStamp; // of the document's file as read or last written
+    quint32 m_boxDisplayOff = 0; // bit k: the switch of boxDisplayTags()[k] is off
 };

@@ -60,6 +60,7 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("WaveDataChange"), QStringLiteral("Wave data will be changed.")},
         {QStringLiteral("deleteTrimedSequence"),
          QStringLiteral("%@ will be deleted all sequence by trimming. Do you delete this sequence ?")},
+        {QStringLiteral("Horizontal_Line"), QStringLiteral("Horizontal Line Below")},
         {QStringLiteral("developerMode"),
          QStringLiteral("This is developer mode. This function is now building. Please escape from this function.")},
     };

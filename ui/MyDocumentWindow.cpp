@@ -6,10 +6,13 @@
 #include "document/FindEngine.h"
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
-#include "ui/FindWindow.h"
 #include "ui/TrimAlignmentSheet.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
+#include "ui/BoxControls.h"
+#include "ui/BoxWindow.h"
+#include "ui/FindWindow.h"
+#include "ui/PlasmidMapWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -47,6 +50,7 @@ MyDocumentWindow::MyDocumentWindow(MyDocument* document, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildControls();
     buildMenus();
+    m_boxes = new BoxControls(this, m_boxSelectPopUp, m_palindromePopUp, m_deleteAllBOXsButton, m_boxDisplayButton);
     updateTitle();
     connect(m_document, &MyDocument::fileNameChanged, this, &MyDocumentWindow::updateTitle);
     connect(m_document, &MyDocument::documentEditedChanged, this, &QWidget::setWindowModified);
@@ -92,7 +96,6 @@ void MyDocumentWindow::buildControls() {
     auto* boxes = new QHBoxLayout(m_boxControls);
     boxes->setContentsMargins(0, 0, 0, 0);
     m_palindromePopUp = new QComboBox(m_boxControls);
-    m_palindromePopUp->addItem(tr("All boxes"), kAllBoxesTag);
     m_boxSelectPopUp = new QComboBox(m_boxControls);
     m_deleteAllBOXsButton = new QPushButton(tr("Apply"), m_boxControls);
     m_boxDisplayButton = new QPushButton(tr("Display"), m_boxControls);
@@ -265,6 +268,11 @@ void MyDocumentWindow::alignment() {
     m_trimAlignmentSheet->showSheet();
 }
 
+PlasmidMapWindow* MyDocumentWindow::plasmidMapWindow() {
+    if (!m_plasmidMapWindow) m_plasmidMapWindow = new PlasmidMapWindow(this);
+    return m_plasmidMapWindow;
+}
+
 void MyDocumentWindow::setViews() {
     const QScreen* screen = this->screen();
     if (!screen) return;
@@ -293,6 +301,9 @@ void MyDocumentWindow::connectViewCommands() {
         });
     };
     m_myView->mouse().alert = [this](const QString& key) { alertKey(key); };
+    m_myView->mouse().showBoxWindow = [this](const SequenceArray& rows, const BoxDicArray& boxes) {
+        m_boxes->boxWindow()->showBoxWindow(rows, boxes);
+    };
     MyViewClipboard& clip = m_myView->clipboard();
     on("cut:", [&clip] { clip.cut(); });
     on("copy:", [&clip] { clip.copy(); });
@@ -352,8 +363,7 @@ void MyDocumentWindow::validateMenuItems() {
     const bool types = MyDocument::validateMenuItem(QStringLiteral("setProperty:"), state);
     for (QAction* a : m_typeGroup->actions())
         a->setEnabled(types);
-    const bool filters = MyDocument::validateMenuItem(QStringLiteral("palindromeMenu:"), state);
-    m_palindromePopUp->setEnabled(filters || m_palindromePopUp->currentData().toInt() == kAllBoxesTag);
+    if (m_boxes) m_boxes->validateFilters(MyDocument::validateMenuItem(QStringLiteral("palindromeMenu:"), state));
 }
 
 void MyDocumentWindow::showFindWindow() {
@@ -405,6 +415,12 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     // The edit's end laid the view out already (the edit finisher): only the widget follows.
     connect(m_document, &MyDocument::changeOccurred, m_myView, &MyViewWidget::afterLayout);
     connect(m_myView, &MyViewWidget::refreshed, this, &MyDocumentWindow::validateMenuItems);
+    connect(m_myView, &MyViewWidget::refreshed, m_boxes, &BoxControls::updateApplyButton);
+    m_myView->view().setBoxDisplayMatrix([doc = m_document](qint64 p) { return doc->boxDisplayMatrix(p); });
+    connect(m_document, &MyDocument::boxDisplayChanged, this, [this] {
+        m_myView->view().noteChange();
+        m_myView->refresh();
+    });
     wireKeyboard();
     setFactorDicToClasses();
     setProperty(0, false);

@@ -8,12 +8,14 @@
 #include <memory>
 
 class BioFunctions;
+class BoxControls;
 class FindWindow;
 class SchemeWindow;
 class OverViewWindow;
 class PrintWindow;
 class TrimAlignmentSheet;
 class MyDocument;
+class PlasmidMapWindow;
 class QAbstractScrollArea;
 class QAction;
 class QActionGroup;
@@ -104,6 +106,12 @@ public:
     QWidget* boxOfTexts() const { return m_boxOfTexts; }
     QWidget* boxControls() const { return m_boxControls; }
     QComboBox* palindromePopUp() const { return m_palindromePopUp; }
+    QComboBox* boxSelectPopUp() const { return m_boxSelectPopUp; }
+    QPushButton* boxDisplayButton() const { return m_boxDisplayButton; }
+    // The bulk box action, the box display drawer, the box sheet and the colour panel.
+    BoxControls* boxActions() const { return m_boxes; }
+    // schemeView: the plasmid map sheet of a circular document, made at its first opening.
+    PlasmidMapWindow* plasmidMapWindow();
 
 Q_SIGNALS:
     void windowWillClose(MyDocumentWindow* window);
@@ -165,6 +173,8 @@ private:
     OverViewWindow* m_overViewWindow = nullptr;
     PrintWindow* m_printWindow = nullptr;
     TrimAlignmentSheet* m_trimAlignmentSheet = nullptr;
+    BoxControls* m_boxes = nullptr;
+    PlasmidMapWindow* m_plasmidMapWindow = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

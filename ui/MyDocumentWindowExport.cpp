@@ -5,6 +5,7 @@
 #include "ui/ExportSheet.h"
 #include "ui/MyViewWidget.h"
 #include "ui/OverViewWindow.h"
+#include "ui/PlasmidMapWindow.h"
 #include "ui/PrintWindow.h"
 #include "ui/SchemeWindow.h"
 
@@ -28,7 +29,10 @@ void MyDocumentWindow::buildExportMenu(QMenu* menu) {
 }
 
 void MyDocumentWindow::schemeView() {
-    if (m_document->factorDic().gBioProperty == BioProperty::CircularDNA) return;
+    if (m_document->factorDic().gBioProperty == BioProperty::CircularDNA) {
+        plasmidMapWindow()->showPlasmidMap();
+        return;
+    }
     if (!m_schemeWindow) m_schemeWindow = new SchemeWindow(m_document, &m_myView->view(), this);
     if (!m_schemeWindow->showSchemeWindow()) alertKey(QStringLiteral("dpNoRange"));
 }

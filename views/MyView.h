@@ -125,6 +125,9 @@ public:
     // Rebinds a box to the first shown row of the new name, clamped to its residues; an empty name
     // or a range off that row's residues removes the box. p1 and p2 come back clamped.
     void changeSeqOfBox(const QString& oldName, const QString& newName, qint64* p1, qint64* p2, const BoxDicPtr& box);
+    // The same for the row itself, so that of two rows with one name the chosen one takes the box;
+    // a null row removes it. False when the box left the document (or was not in it).
+    bool changeSeqOfBox(const SequencePtr& row, qint64* p1, qint64* p2, const BoxDicPtr& box);
     double floatBoxIdentityFrom(qint64 from, qint64 to, const Sequence& r, qint64* matches, qint64* counted) const;
     QString boxIdentityFrom(qint64 from, qint64 to, const Sequence& r) const;
     void _getMin(qint64* min, qint64* max, qint64 from, qint64 to, const Sequence& r) const;

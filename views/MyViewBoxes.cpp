@@ -83,25 +83,31 @@ void MyView::sortDicArrayByLength() {
 
 void MyView::changeSeqOfBox(const QString& oldName, const QString& newName, qint64* p1, qint64* p2,
                             const BoxDicPtr& box) {
-    if (!m_factorDic || oldName == newName || m_factorDic->gBoxArray.empty()) return;
+    if (!m_factorDic || oldName == newName) return;
+    const SequencePtr row = newName.isEmpty() ? SequencePtr() : sequenceOfName(newName);
+    if (row || newName.isEmpty()) changeSeqOfBox(row, p1, p2, box);
+}
+
+bool MyView::changeSeqOfBox(const SequencePtr& row, qint64* p1, qint64* p2, const BoxDicPtr& box) {
+    if (!m_factorDic) return false;
     BoxDicArray& boxes = m_factorDic->gBoxArray;
     auto it = std::find(boxes.begin(), boxes.end(), box);
-    if (it == boxes.end()) return;
-    if (newName.isEmpty()) {
+    if (it == boxes.end()) return false;
+    if (!row) {
         boxes.erase(it);
-        return;
+        return false;
     }
-    for (const SequencePtr& s : m_factorDic->gSequenceArray) {
-        if (s->gSequenceName() != newName) continue;
-        const qint64 f = s->gFrontSpace(), L = s->gSequence().size();
-        if (*p1 > f + L || *p2 <= f) {
-            boxes.erase(std::find(boxes.begin(), boxes.end(), box));
-            return;
-        }
-        if (*p1 <= f) box->charNo = *p1 = f + 1;
-        if (*p2 > f + L) box->charNo2 = *p2 = f + L;
-        box->Sequence = s;
+    const qint64 f = row->gFrontSpace(), L = row->gSequence().size();
+    if (*p1 > f + L || *p2 <= f) {
+        boxes.erase(it);
+        return false;
     }
+    if (*p1 <= f) *p1 = f + 1;
+    if (*p2 > f + L) *p2 = f + L;
+    box->charNo = *p1;
+    box->charNo2 = *p2;
+    box->Sequence = row;
+    return true;
 }
 
 double MyView::floatBoxIdentityFrom(qint64 from, qint64 to, const Sequence& r, qint64* matches, qint64* counted) const {

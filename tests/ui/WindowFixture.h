@@ -34,6 +34,7 @@ protected:
         controller.reset();
         setAlertHook({});
     }
+    MyDocumentWindow* open(const QByteArray& fasta) { return openFasta(fasta); }
     MyDocumentWindow* openFasta(const QByteArray& fasta) {
         const QString p = dir.filePath(QStringLiteral("f%1.fas").arg(++files));
         QFile f(p);
@@ -41,6 +42,18 @@ protected:
         f.write(fasta);
         f.close();
         return controller->openDocument(p);
+    }
+    // A box on a shown row, put straight into the document (no undo step).
+    static BoxDicPtr addBox(MyDocumentWindow* w, int row, qint64 c1, qint64 c2, qint64 property, const QString& comment,
+                            std::optional<bool> fwd = {}, std::optional<bool> back = {}) {
+        FactorDic& d = w->document()->factorDic();
+        auto b = alxtest::record<BoxDic>(d.gSequenceArray[size_t(row)], c1, c2);
+        if (property != 0) b->Property = property;
+        b->Comment = comment;
+        b->arrowForward = fwd;
+        b->arrowBackward = back;
+        d.gBoxArray.push_back(b);
+        return b;
     }
 
     PrivateDefaults defaults;
