@@ -144,7 +144,7 @@ RowReplaced replaceRow(const RowReplace& plan) {
         }
         const qint64 after = e.charNo2 + 1;                                    // the column after the edit
         const qint64 nextStart = i > 0 ? plan.edits[i - 1].charNo : f + L + 1; // the edit right of it
-        if (after < nextStart)
+        if (i == 0 || after < nextStart) // nothing right of the last edit: past the row's end
             first[i] = after <= f + L ? uchar(old.constData()[after - 1 - f]) : -1;
         else
             first[i] = first[i - 1];

@@ -51,6 +51,7 @@ void PrintView::_makegScaledImage(const PaperSettings& paper, QSizeF picture, co
         const double hi = blocks[i].drawnBottom;
         const double lo = i + 1 < n ? blocks[i + 1].drawnTop : 0;
         if (lo <= hi) return {lo, hi};
+        if (i + 1 >= n) return {hi, hi}; // the last block draws below the picture
         const double y = std::min(std::max(hi, blocks[i + 1].rowsTop), blocks[i].rowsBottom);
         return {y, y};
     };
