@@ -12,25 +12,56 @@ namespace {
 //   count(x, y) = count(x - 1, y - 1) - m(x - 1, y - 1) + m(x + W - 1, y + W - 1)
 // over padded window starts x in 1..nX, y in 1..nY. Counts are kept by diagonal d = y - x + nX, so that
 // one row x touches a contiguous stretch of them; a change of "count >= T" opens or closes a run.
-constexpr int kLanes = 16;
-using Bytes = unsigned char __attribute__((vector_size(kLanes)));
+constexpr int kLanes = 32; // the most lanes of a row step; arrays are padded by as many
 
-inline Bytes loadBytes(const unsigned char* p) {
-    Bytes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+template <int N> struct Lanes;
+template <> struct Lanes<16> { typedef unsigned char V __attribute__((vector_size(16))); };
+template <> struct Lanes<32> { typedef unsigned char V __attribute__((vector_size(32))); };
+
+// One row of byte counts, lanes of N bytes: c[y] += m(in[y]) - m(out[y]) for y in 1.. while a whole step fits;
+// answers the first y not done. flip(y, opens) is called where "count >= T" changes.
+template <int N, class Flip>
+__attribute__((always_inline)) inline qint64 rowLanes(unsigned char* c, const unsigned char* in,
+                                                      const unsigned char* out, qint64 nY, unsigned char a,
+                                                      unsigned char b, unsigned char T, Flip& flip) {
+    using V = typename Lanes<N>::V;
+    const V va = V{} + a, vb = V{} + b, vt = V{} + T;
+    qint64 y = 1;
+    for (; y + N - 1 <= nY; y += N) {
+        V old, vin, vout;
+        std::memcpy(&old, c + y, N);
+        std::memcpy(&vin, in + y, N);
+        std::memcpy(&vout, out + y, N);
+        const V now = old - (V)(vin == va) + (V)(vout == vb);
+        std::memcpy(c + y, &now, N);
+        const V changed = (V)(old >= vt) ^ (V)(now >= vt);
+        quint64 w[N / 8];
+        std::memcpy(w, &changed, N);
+        quint64 any = 0;
+        for (int k = 0; k < N / 8; ++k)
+            any |= w[k];
+        if (any) {
+            for (int k = 0; k < N; ++k)
+                if (changed[k]) flip(y + k, now[k] >= T);
+        }
+    }
+    return y;
 }
-inline void storeBytes(unsigned char* p, Bytes v) {
-    std::memcpy(p, &v, sizeof v);
+
+template <class Flip>
+__attribute__((target("avx2"))) qint64 rowAvx2(unsigned char* c, const unsigned char* in, const unsigned char* out,
+                                               qint64 nY, unsigned char a, unsigned char b, unsigned char T,
+                                               Flip& flip) {
+    return rowLanes<32>(c, in, out, nY, a, b, T, flip);
 }
-inline bool anySet(Bytes v) {
-    quint64 w[kLanes / 8];
-    std::memcpy(w, &v, sizeof w);
-    quint64 any = 0;
-    for (quint64 x : w)
-        any |= x;
-    return any != 0;
+
+template <class Flip>
+qint64 rowSse2(unsigned char* c, const unsigned char* in, const unsigned char* out, qint64 nY, unsigned char a,
+               unsigned char b, unsigned char T, Flip& flip) {
+    return rowLanes<16>(c, in, out, nY, a, b, T, flip);
 }
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 
 QByteArray folded(const QByteArray& s, bool bUpperLower) {
     if (!bUpperLower) return s;
@@ -132,17 +163,9 @@ private:
         const unsigned char* out = m_s.Yp - 1;
         qint64 y = 1;
         if constexpr (sizeof(C) == 1) {
-            const Bytes va = Bytes{} + a, vb = Bytes{} + b, vt = Bytes{} + (unsigned char)(T);
-            for (; y + kLanes - 1 <= nY; y += kLanes) {
-                const Bytes old = loadBytes(c + y);
-                const Bytes now = old - (Bytes)(loadBytes(in + y) == va) + (Bytes)(loadBytes(out + y) == vb);
-                storeBytes(c + y, now);
-                const Bytes changed = (Bytes)(old >= vt) ^ (Bytes)(now >= vt);
-                if (anySet(changed)) {
-                    for (int k = 0; k < kLanes; ++k)
-                        if (changed[k]) flip(x, y + k, now[k] >= T);
-                }
-            }
+            auto flipAt = [this, x](qint64 at, bool opens) { flip(x, at, opens); };
+            y = kHasAvx2 ? rowAvx2(c, in, out, nY, a, b, (unsigned char)(T), flipAt)
+                         : rowSse2(c, in, out, nY, a, b, (unsigned char)(T), flipAt);
         }
         for (; y <= nY; ++y) {
             const C old = c[y];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -36,8 +37,7 @@ TermSearchSettings ORFSettings::termSearchSettings() const {
 
 // ---- positions ----
 
-qint64 ORFRow::pos(qint64 n) const {
-    if (!ignoreHiFn) return n;
+qint64 ORFRow::gappedPos(qint64 n) const {
     if (n > e) return pos(e) + pos(n - L) - f; // one lap on: positions continue after the row's last
     return n - qint64(std::upper_bound(gaps.begin(), gaps.end(), n) - gaps.begin());
 }
@@ -99,7 +99,9 @@ public:
             m_class[size_t(b)] = quint8(it->second);
         }
         m_k = int(signatures.size());
-        m_flags.assign(size_t(m_k * m_k * m_k), 0);
+        while ((1 << m_bits) < m_k)
+            ++m_bits;
+        m_flags.assign(size_t(1) << (3 * m_bits), 0);
         for (int a = 0; a < m_k; ++a)
             for (int b = 0; b < m_k; ++b)
                 for (int c = 0; c < m_k; ++c) {
@@ -112,15 +114,19 @@ public:
                                 signatures[size_t(c)][size_t(set * 3 + 2)][i])
                                 flags |= quint8(1 << set);
                     }
-                    m_flags[size_t((a * m_k + b) * m_k + c)] = flags;
+                    m_flags[size_t((a << (2 * m_bits)) | (b << m_bits) | c)] = flags;
                 }
     }
     quint8 classOf(char c) const { return m_class[uchar(c)]; }
-    quint8 flags(int a, int b, int c) const { return m_flags[size_t((a * m_k + b) * m_k + c)]; }
+    const quint8* classes() const { return m_class.data(); }
+    const quint8* flagTable() const { return m_flags.data(); }
+    int bits() const { return m_bits; }
+    quint8 flags(int a, int b, int c) const { return m_flags[size_t((a << (2 * m_bits)) | (b << m_bits) | c)]; }
 
 private:
     std::array<quint8, 256> m_class{};
     int m_k = 1;
+    int m_bits = 0; // class numbers take this many bits in a table index
     std::vector<quint8> m_flags;
 };
 
@@ -134,8 +140,8 @@ ORFRow rowFrame(const SequencePtr& row, const ORFSettings& settings) {
     r.circular = settings.gBioProperty == 3 && r.f == settings.gFrontLenMin && r.e == settings.gSeqLenMax;
     if (r.ignoreHiFn) {
         const char* s = row->gSequence().constData();
-        for (qint64 i = 0; i < r.L; ++i)
-            if (s[i] == '-') r.gaps.push_back(r.f + i + 1);
+        for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, '-', size_t(s + r.L - p)))); ++p)
+            r.gaps.push_back(r.f + (p - s) + 1);
     }
     return r;
 }
@@ -146,27 +152,55 @@ ORFRow findRowWith(const SequencePtr& row, const ORFSettings& settings, const Co
     TermSearchRow copy{row, row->gSequence(), row->gFrontSpace()};
     search.addStringForPlasmidFind(copy, 3);
     const qint64 n = copy.residues.size();
-    if (n < 3) return r;
+    if (n < 3 || r.f + n >= INT32_MAX) return r;
     const SearchElements el = SearchElements::from(copy.residues, settings.gIgnoreHiFn);
     const char* b = el.bytes.constData();
     const qint64 count = el.size();
     // Starts from 1 to n - 2 (1-based), as the term search tries them.
-    const qint64 limit = el.countBefore(n - 2);
-    int c0 = count > 0 ? codons.classOf(b[0]) : 0, c1 = count > 1 ? codons.classOf(b[1]) : 0;
-    for (qint64 i = 0; i + 2 < count && i < limit; ++i) {
-        const int c2 = codons.classOf(b[i + 2]);
-        if (const quint8 flags = codons.flags(c0, c1, c2)) {
-            const qint64 first = r.f + el.position(i) + 1, last = r.f + el.position(i + 2) + 1;
-            if (flags & 1) r.starts.push_back({first, last});
-            if (flags & 2) r.stops.push_back({first, last});
-            if (settings.bRevDisp) {
-                if (flags & 4) r.startsR.push_back({last, first});
-                if (flags & 8) r.stopsR.push_back({last, first});
-            }
+    const qint64 starts = std::min(el.countBefore(n - 2), count - 2);
+    if (starts <= 0) return r;
+    // Every place is written to the four lists and kept by its flag: no branch per place.
+    thread_local std::vector<CodonHit> scratch[4];
+    for (std::vector<CodonHit>& v : scratch)
+        if (v.size() < size_t(starts)) v.resize(size_t(starts));
+    CodonHit* out[4] = {scratch[0].data(), scratch[1].data(), scratch[2].data(), scratch[3].data()};
+    qint64 kept[4] = {0, 0, 0, 0};
+    const quint8 mask = settings.bRevDisp ? 15 : 3;
+    auto scan = [&](auto positionOf) {
+        CodonHit *o0 = out[0], *o1 = out[1], *o2 = out[2], *o3 = out[3];
+        qint64 k0 = 0, k1 = 0, k2 = 0, k3 = 0;
+        const qint64 f = r.f;
+        const quint8* cls = codons.classes();
+        const quint8* table = codons.flagTable();
+        const int bits = codons.bits();
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(b);
+        for (qint64 i = 0; i < starts; ++i) {
+            const unsigned index =
+                (unsigned(cls[u[i]]) << (2 * bits)) | (unsigned(cls[u[i + 1]]) << bits) | cls[u[i + 2]];
+            const unsigned flags = table[index] & mask;
+            const qint32 first = qint32(f + positionOf(i) + 1), last = qint32(f + positionOf(i + 2) + 1);
+            o0[k0] = {first, last};
+            k0 += flags & 1;
+            o1[k1] = {first, last};
+            k1 += (flags >> 1) & 1;
+            o2[k2] = {last, first};
+            k2 += (flags >> 2) & 1;
+            o3[k3] = {last, first};
+            k3 += (flags >> 3) & 1;
         }
-        c0 = c1;
-        c1 = c2;
-    }
+        kept[0] = k0;
+        kept[1] = k1;
+        kept[2] = k2;
+        kept[3] = k3;
+    };
+    if (el.at.empty())
+        scan([](qint64 i) { return i; });
+    else
+        scan([&el](qint64 i) { return el.at[size_t(i)]; });
+    r.starts.assign(out[0], out[0] + kept[0]);
+    r.stops.assign(out[1], out[1] + kept[1]);
+    r.startsR.assign(out[2], out[2] + kept[2]);
+    r.stopsR.assign(out[3], out[3] + kept[3]);
     std::reverse(r.startsR.begin(), r.startsR.end());
     std::reverse(r.stopsR.begin(), r.stopsR.end());
     return r;
@@ -227,52 +261,93 @@ std::vector<CodonHit> _findTerm(const SequencePtr& row, const ORFSettings& setti
         const QString term = reverse ? search.complementTerm(codon) : codon;
         for (qint64 p = 1; p <= n - 2; ++p)
             if (const FindDicPtr h = search.theCheckCore(copy, term, p, 3))
-                hits.push_back(reverse ? CodonHit{h->charNo2, h->charNo} : CodonHit{h->charNo, h->charNo2});
+                hits.push_back(reverse ? CodonHit{qint32(h->charNo2), qint32(h->charNo)}
+                                       : CodonHit{qint32(h->charNo), qint32(h->charNo2)});
     }
     return hits;
 }
 
 // ---- ORFs ----
 
-ORFEnd endOf(const ORFRow& r, const CodonHit& S, bool reverse) {
-    const qint64 s = r.pos(S.charNo);
+namespace {
+
+// The ORF from map position s to an in-frame stop in reading direction.
+ORFEnd toStop(const ORFRow& r, qint64 s, const CodonHit& T, bool reverse) {
+    const qint64 t = r.pos(T.charNo2);
+    return reverse ? ORFEnd{T.charNo2, s - t + 1} : ORFEnd{T.charNo2, t - s + 1};
+}
+
+// Without a stop before the row's end: across the origin to the first in-frame stop of the lap (wrap, found by
+// the caller among the stops of the needed frame), else the last complete codon.
+ORFEnd withoutStop(const ORFRow& r, qint64 s, bool reverse, const CodonHit* wrap) {
     const qint64 last = r.pos(r.e);
-    if (!reverse) {
-        const std::vector<CodonHit>& stops = r.stops;
-        auto it = std::upper_bound(stops.begin(), stops.end(), S.charNo,
-                                   [](qint64 c, const CodonHit& h) { return c < h.charNo; });
-        for (; it != stops.end(); ++it) {
-            const qint64 t = r.pos(it->charNo2);
-            if (r.pos(it->charNo) >= s + 3 && mod3(t - s + 1) == 0) return {it->charNo2, t - s + 1};
-        }
-        const qint64 L1 = last - s + 1;
-        if (r.circular) {
-            for (const CodonHit& T : stops) {
-                const qint64 t = r.pos(T.charNo2);
-                if (mod3(t - r.f + L1) == 0) return {T.charNo2 + r.L, t - r.f + L1};
-            }
-        }
-        const qint64 len = L1 / 3 * 3;
-        if (len < 3) return {};
-        return {r.columnOf(s + len - 1), len};
-    }
-    const std::vector<CodonHit>& stops = r.stopsR;
-    auto it = std::upper_bound(stops.begin(), stops.end(), S.charNo,
-                               [](qint64 c, const CodonHit& h) { return c > h.charNo; });
-    for (; it != stops.end(); ++it) {
-        const qint64 t = r.pos(it->charNo2);
-        if (r.pos(it->charNo) <= s - 3 && mod3(s - t + 1) == 0) return {it->charNo2, s - t + 1};
-    }
-    const qint64 L1 = s - r.f; // positions down to the row's first residue
-    if (r.circular) {
-        for (const CodonHit& T : stops) {
-            const qint64 t = r.pos(T.charNo2);
-            if (mod3(L1 + last - t + 1) == 0) return {T.charNo2 - r.e, L1 + last - t + 1};
-        }
+    const qint64 L1 = reverse ? s - r.f : last - s + 1; // positions to the row's end in reading direction
+    if (wrap) {
+        const qint64 t = r.pos(wrap->charNo2);
+        return reverse ? ORFEnd{wrap->charNo2 - r.e, L1 + last - t + 1} : ORFEnd{wrap->charNo2 + r.L, L1 + t - r.f};
     }
     const qint64 len = L1 / 3 * 3;
     if (len < 3) return {};
-    return {r.columnOf(s - len + 1), len};
+    return {r.columnOf(reverse ? s - len + 1 : s + len - 1), len};
+}
+
+// The frame class of a stop (its last base's position mod 3) that ends an ORF from s, and that of a stop
+// after the origin.
+qint64 classAfter(qint64 s, bool reverse) {
+    return reverse ? mod3(s + 1) : mod3(s - 1);
+}
+qint64 classAcross(const ORFRow& r, qint64 s, bool reverse) {
+    const qint64 last = r.pos(r.e);
+    return reverse ? mod3(s - r.f + last + 1) : mod3(r.f - (last - s + 1));
+}
+
+// The first stop of each frame class in list order (the stops after the origin).
+std::array<const CodonHit*, 3> firstByClass(const ORFRow& r, bool reverse) {
+    std::array<const CodonHit*, 3> first{nullptr, nullptr, nullptr};
+    for (const CodonHit& T : reverse ? r.stopsR : r.stops) {
+        const qint64 c = mod3(r.pos(T.charNo2));
+        if (!first[size_t(c)]) first[size_t(c)] = &T;
+        if (first[0] && first[1] && first[2]) break;
+    }
+    return first;
+}
+
+} // namespace
+
+ORFEnd endOf(const ORFRow& r, const CodonHit& S, bool reverse) {
+    const qint64 s = r.pos(S.charNo);
+    const std::vector<CodonHit>& stops = reverse ? r.stopsR : r.stops;
+    // Stops begin after the start codon: a greater charNo (a smaller one on the complementary strand).
+    auto it = reverse ? std::upper_bound(stops.begin(), stops.end(), S.charNo,
+                                         [](qint64 c, const CodonHit& h) { return c > h.charNo; })
+                      : std::upper_bound(stops.begin(), stops.end(), S.charNo,
+                                         [](qint64 c, const CodonHit& h) { return c < h.charNo; });
+    const qint64 need = classAfter(s, reverse);
+    for (; it != stops.end(); ++it)
+        if (mod3(r.pos(it->charNo2)) == need) return toStop(r, s, *it, reverse);
+    const CodonHit* wrap = r.circular ? firstByClass(r, reverse)[size_t(classAcross(r, s, reverse))] : nullptr;
+    return withoutStop(r, s, reverse, wrap);
+}
+
+std::vector<ORFEnd> endsOfStarts(const ORFRow& r, bool reverse) {
+    const std::vector<CodonHit>& starts = reverse ? r.startsR : r.starts;
+    const std::vector<CodonHit>& stops = reverse ? r.stopsR : r.stops;
+    std::vector<ORFEnd> ends(starts.size());
+    const std::array<const CodonHit*, 3> across =
+        r.circular ? firstByClass(r, reverse) : std::array<const CodonHit*, 3>{nullptr, nullptr, nullptr};
+    // From the end of the lists to their front: the nearest stop of each frame class after the start.
+    std::array<const CodonHit*, 3> nearest{nullptr, nullptr, nullptr};
+    qint64 j = qint64(stops.size()) - 1;
+    for (qint64 i = qint64(starts.size()) - 1; i >= 0; --i) {
+        const CodonHit& S = starts[size_t(i)];
+        for (; j >= 0 && (reverse ? stops[size_t(j)].charNo < S.charNo : stops[size_t(j)].charNo > S.charNo); --j)
+            nearest[size_t(mod3(r.pos(stops[size_t(j)].charNo2)))] = &stops[size_t(j)];
+        const qint64 s = r.pos(S.charNo);
+        const CodonHit* T = nearest[size_t(classAfter(s, reverse))];
+        ends[size_t(i)] =
+            T ? toStop(r, s, *T, reverse) : withoutStop(r, s, reverse, across[size_t(classAcross(r, s, reverse))]);
+    }
+    return ends;
 }
 
 std::optional<SelectionDic> orfOfStart(const ORFRow& row, const CodonHit& start, bool reverse) {
@@ -289,21 +364,36 @@ std::optional<SelectionDic> _selectLongestORF(const ORFRow& row) {
     qint64 best = 0;
     std::optional<SelectionDic> out;
     for (const bool reverse : {false, true}) {
-        for (const CodonHit& S : reverse ? row.startsR : row.starts) {
-            const ORFEnd end = endOf(row, S, reverse);
-            if (end.measure > best) {
-                best = end.measure;
-                out = SelectionDic{row.sequence, S.charNo, end.charNo2, {}};
+        const std::vector<CodonHit>& starts = reverse ? row.startsR : row.starts;
+        const std::vector<ORFEnd> ends = endsOfStarts(row, reverse);
+        for (size_t i = 0; i < starts.size(); ++i) {
+            if (ends[i].measure > best) {
+                best = ends[i].measure;
+                out = SelectionDic{row.sequence, starts[i].charNo, ends[i].charNo2, {}};
             }
         }
     }
     return out;
 }
 
-SelectionDicArray searchLongest(const std::vector<ORFRow>& rows) {
+SelectionDicArray searchLongest(const std::vector<ORFRow>& rows, int threads) {
+    std::vector<std::optional<SelectionDic>> best(rows.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < rows.size();)
+            best[i] = _selectLongestORF(rows[i]);
+    };
+    if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(1, rows.size() / 8)));
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& t : workers)
+        t.join();
     SelectionDicArray out;
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        if (std::optional<SelectionDic> d = _selectLongestORF(*it)) out.push_back(std::make_shared<SelectionDic>(*d));
+    for (auto it = best.rbegin(); it != best.rend(); ++it)
+        if (*it) out.push_back(std::make_shared<SelectionDic>(**it));
     return out;
 }
 

@@ -12,9 +12,10 @@
 
 // A start or stop codon (CodonHitDic): charNo is the codon's first base in reading direction, so on the
 // complementary strand charNo > charNo2. The kind and strand are those of the list that holds it.
+// Columns are kept in 32 bits (rows of more columns get no hits), so a hit takes 8 bytes.
 struct CodonHit {
-    qint64 charNo = 0;
-    qint64 charNo2 = 0;
+    qint32 charNo = 0;
+    qint32 charNo2 = 0;
     bool operator==(const CodonHit& o) const { return charNo == o.charNo && charNo2 == o.charNo2; }
 };
 
@@ -46,10 +47,11 @@ struct ORFRow {
     std::vector<CodonHit> startsR, stopsR; // complementary strand, descending by charNo
 
     // deleteHiFnCount:number: the map position of column n; past the row's end it counts on one lap.
-    qint64 pos(qint64 n) const;
+    qint64 pos(qint64 n) const { return !ignoreHiFn || (gaps.empty() && n <= e) ? n : gappedPos(n); }
     // The column of map position p (p <= pos(e)); with gaps skipped, the column of that residue.
     qint64 columnOf(qint64 p) const;
     // Frames: of a start by its first base, of a stop by its last base in reading direction.
+    qint64 gappedPos(qint64 n) const;
     qint64 startFrame(const CodonHit& h, bool reverse) const;
     qint64 stopFrame(const CodonHit& h, bool reverse) const;
 };
@@ -58,6 +60,7 @@ struct ORFRow {
 struct ORFEnd {
     qint64 charNo2 = 0;
     qint64 measure = 0;
+    bool operator==(const ORFEnd& o) const { return charNo2 == o.charNo2 && measure == o.measure; }
 };
 
 namespace ORFSearch {
@@ -77,10 +80,12 @@ std::vector<CodonHit> _findTerm(const SequencePtr& row, const ORFSettings& setti
 // direction; on a circular full row the first in-frame stop after the origin (end one lap on); else the
 // last complete codon before the row's end.
 ORFEnd endOf(const ORFRow& row, const CodonHit& start, bool reverse);
+// endOf of every start of a strand in one sweep over its lists.
+std::vector<ORFEnd> endsOfStarts(const ORFRow& row, bool reverse);
 // _selectLongestORF: the row's longest ORF (earlier on equal length, given strand first), if any.
 std::optional<SelectionDic> _selectLongestORF(const ORFRow& row);
 // searchLongest: the longest ORF of each row, rows from the last to the first.
-SelectionDicArray searchLongest(const std::vector<ORFRow>& rows);
+SelectionDicArray searchLongest(const std::vector<ORFRow>& rows, int threads = 1);
 
 // The ORF of a picked start, or none when it has no length.
 std::optional<SelectionDic> orfOfStart(const ORFRow& row, const CodonHit& start, bool reverse);

@@ -143,6 +143,13 @@ TEST(ORFSearch, OnePassHitsEqualTheTermSearch) {
         EXPECT_EQ(row.stops, plain(true, false)) << what;
         EXPECT_EQ(row.startsR, plain(false, true)) << what;
         EXPECT_EQ(row.stopsR, plain(true, true)) << what;
+        // The sweep of the longest search ends every start where a click on it ends.
+        for (const bool reverse : {false, true}) {
+            const std::vector<ORFEnd> ends = ORFSearch::endsOfStarts(row, reverse);
+            const auto& starts = reverse ? row.startsR : row.starts;
+            for (size_t i = 0; i < starts.size(); ++i)
+                EXPECT_EQ(ends[i], ORFSearch::endOf(row, starts[i], reverse)) << what << " start " << starts[i].charNo;
+        }
     }
 }
 
