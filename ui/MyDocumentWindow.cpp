@@ -6,7 +6,9 @@
 #include "document/FindEngine.h"
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
+#include "ui/DotBlotView.h"
 #include "ui/FindWindow.h"
+#include "ui/ORFView.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 
@@ -253,6 +255,8 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("clearFindResults:")), &QAction::triggered, this,
             &MyDocumentWindow::clearFindResults);
     connectViewCommands();
+    connect(action(QStringLiteral("ORF:")), &QAction::triggered, this, &MyDocumentWindow::showORFWindow);
+    connect(action(QStringLiteral("dotBlot:")), &QAction::triggered, this, &MyDocumentWindow::showDotBlotWindow);
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
 }
 
@@ -315,9 +319,7 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("treeView:"),
         QStringLiteral("overView:"),
         QStringLiteral("plots:"),
-        QStringLiteral("dotBlot:"),
         QStringLiteral("degeneratePrimer:"),
-        QStringLiteral("ORF:"),
         QStringLiteral("molWeight:"),
         QStringLiteral("revAndComp:"),
         QStringLiteral("clustalW:"),
@@ -353,6 +355,16 @@ void MyDocumentWindow::validateMenuItems() {
         a->setEnabled(types);
     const bool filters = MyDocument::validateMenuItem(QStringLiteral("palindromeMenu:"), state);
     m_palindromePopUp->setEnabled(filters || m_palindromePopUp->currentData().toInt() == kAllBoxesTag);
+}
+
+void MyDocumentWindow::showORFWindow() {
+    if (!m_orfView) m_orfView = new ORFView(this);
+    if (!m_orfView->isVisible()) m_orfView->showORFWindow();
+}
+
+void MyDocumentWindow::showDotBlotWindow() {
+    if (!m_dotBlotView) m_dotBlotView = new DotBlotView(this);
+    if (!m_dotBlotView->isVisible()) m_dotBlotView->showDotBlotWindow();
 }
 
 void MyDocumentWindow::showFindWindow() {
@@ -523,6 +535,8 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     // windowWillClose: the trace and translation windows go with it, the cursor stops and a running
     // find is cancelled.
     if (m_findWindow) m_findWindow->cancelAndWait();
+    if (m_orfView) m_orfView->cancelAndWait();
+    if (m_dotBlotView) m_dotBlotView->cancelAndWait();
     m_cursorTimer->stop();
     saveGeometrySetting();
     m_closed = true;

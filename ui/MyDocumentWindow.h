@@ -8,7 +8,9 @@
 #include <memory>
 
 class BioFunctions;
+class DotBlotView;
 class FindWindow;
+class ORFView;
 class MyDocument;
 class QAbstractScrollArea;
 class QAction;
@@ -64,6 +66,11 @@ public:
     // showFindWindow: the find sheet on this window.
     void showFindWindow();
     FindWindow* findWindow() const { return m_findWindow; }
+    // ORF:, dotBlot: their sheets on this window.
+    void showORFWindow();
+    void showDotBlotWindow();
+    ORFView* orfView() const { return m_orfView; }
+    DotBlotView* dotBlotView() const { return m_dotBlotView; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -140,6 +147,8 @@ private:
     QComboBox* m_palindromePopUp = nullptr;
     QComboBox* m_boxSelectPopUp = nullptr;
     FindWindow* m_findWindow = nullptr;
+    ORFView* m_orfView = nullptr;
+    DotBlotView* m_dotBlotView = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;
