@@ -232,6 +232,59 @@ template <class C> void runBlocks(Shared& s, int threads, std::vector<DotRun>& o
         out.insert(out.end(), p->runs.begin(), p->runs.end());
 }
 
+// T = W: the dots are the exact matches of W residues, found through an index of Y's windows by a rolling
+// hash. Answers false (and nothing) when the matches would be too many for an index to pay off.
+bool wordDots(const QByteArray& X, const QByteArray& Y, qint64 W, const DotLoopControl& control, DotList& list) {
+    const qint64 nX = X.size() - W + 1, nY = Y.size() - W + 1;
+    constexpr quint64 kBase = 0x100000001b3ULL;
+    quint64 top = 1; // kBase^(W - 1)
+    for (qint64 i = 1; i < W; ++i)
+        top *= kBase;
+    auto hashes = [&](const QByteArray& s, qint64 n) {
+        std::vector<quint64> h(static_cast<size_t>(n));
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(s.constData());
+        quint64 v = 0;
+        for (qint64 i = 0; i < W; ++i)
+            v = v * kBase + p[i];
+        for (qint64 i = 0; i < n; ++i) {
+            h[size_t(i)] = v;
+            if (i + W < s.size()) v = (v - p[i] * top) * kBase + p[i + W];
+        }
+        return h;
+    };
+    const std::vector<quint64> hx = hashes(X, nX), hy = hashes(Y, nY);
+    std::vector<std::pair<quint64, qint32>> index(static_cast<size_t>(nY));
+    for (qint64 y = 0; y < nY; ++y)
+        index[size_t(y)] = {hy[size_t(y)], qint32(y)};
+    std::sort(index.begin(), index.end());
+    // Too many candidates (repeats): the sliding counts are the better way.
+    qint64 candidates = 0;
+    const qint64 limit = 16 * (nX + nY) + 1000000;
+    std::vector<std::pair<size_t, size_t>> spans(static_cast<size_t>(nX));
+    for (qint64 x = 0; x < nX; ++x) {
+        const auto range = std::equal_range(index.begin(), index.end(), std::pair(hx[size_t(x)], qint32(-1)),
+                                            [](const auto& a, const auto& b) { return a.first < b.first; });
+        spans[size_t(x)] = {size_t(range.first - index.begin()), size_t(range.second - index.begin())};
+        candidates += qint64(range.second - range.first);
+        if (candidates > limit) return false;
+    }
+    const char* px = X.constData();
+    const char* py = Y.constData();
+    for (qint64 x = 0; x < nX; ++x) {
+        if ((x & 4095) == 0 && control.gbContinue && !control.gbContinue->load(std::memory_order_relaxed)) break;
+        for (size_t i = spans[size_t(x)].first; i < spans[size_t(x)].second; ++i) {
+            const qint32 y = index[i].second;
+            if (std::memcmp(px + x, py + y, size_t(W)) != 0) continue;
+            list.runs.push_back({qint32(x), y, 1});
+            if (++list.dots >= control.budget) {
+                list.budgetReached = true;
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace DotBlot {
@@ -293,6 +346,15 @@ DotList _theLargeLoop(const QByteArray& X, const QByteArray& Y, qint64 W, qint64
         }
         normaliseRuns(list.runs);
         return list;
+    }
+    if (T == W) {
+        const QByteArray fx = folded(X, bUpperLower), fy = folded(Y, bUpperLower);
+        if (wordDots(fx, fy, W, control, list)) {
+            normaliseRuns(list.runs);
+            list.cancelled = !list.budgetReached && control.gbContinue && !control.gbContinue->load();
+            if (control.progress) control.progress(0.0);
+            return list;
+        }
     }
     const QByteArray x = QByteArray(qsizetype(W), '\0') + folded(X, bUpperLower);
     const QByteArray y = QByteArray(qsizetype(W), '\1') + folded(Y, bUpperLower) + QByteArray(kLanes, '\1');

@@ -107,6 +107,17 @@ TEST_F(DotSheet, ARowAgainstItselfRunsTopLeftToBottomRight) {
     QTest::mouseRelease(v->canvas(), Qt::LeftButton, {}, QPoint(60, 40));
     EXPECT_LT(v->zoom().rangeX().length, 3000);
     EXPECT_GE(v->zoom().rangeX().location, 1);
+    // A small drag: cells with their letters and the letter margins.
+    QTest::mousePress(v->canvas(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(v->canvas(), QPoint(104, 104));
+    QTest::mouseRelease(v->canvas(), Qt::LeftButton, {}, QPoint(104, 104));
+    EXPECT_TRUE(v->gbWriteChars());
+    // On the main diagonal: its cells and letters.
+    const QSize size = v->canvas()->size();
+    v->zoom().setCurrent(size.width(), size.height(), {101, 24}, {101, 24}, 3000, 3000);
+    v->canvas()->reDrawRect();
+    EXPECT_EQ(v->firstSeqText()->text(), QStringLiteral("101 ~ 124"));
+    v->canvas()->framedImage().save(QDir::temp().filePath(QStringLiteral("alignarix-dot-cells.png")));
     QTest::mouseDClick(v->canvas(), Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_EQ(v->zoom().rangeX(), (DotRange{1, 3000}));
 
