@@ -419,7 +419,7 @@ qint64 _getNumWithHiFn(const Sequence& row, qint64 position) {
     // The column of the position-th residue that is no gap.
     qint64 seen = 0;
     for (qint64 i = 0; i < s.size(); ++i) {
-        if (s[i] == '-') continue;
+        if (s.constData()[i] == '-') continue;
         if (++seen == position) return row.gFrontSpace() + i + 1 + lap;
     }
     return row.gFrontSpace() + std::max<qint64>(position, 0) + s.count('-') + lap;

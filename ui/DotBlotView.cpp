@@ -94,10 +94,10 @@ void DotBlotCanvas::_drawImage(const QImage& plot, const DotBlotScale& s) {
     const double cw = (bw - kMargin) / double(s.rangeX.length), ch = (bh - kMargin) / double(s.rangeY.length);
     for (qint64 i = 0; i < s.rangeX.length; ++i)
         p.drawText(QRectF(kMargin + double(i) * cw, 0, cw, kMargin), Qt::AlignCenter,
-                   QString(QChar(r.gSeqX[s.rangeX.location - 1 + i])));
+                   QString(QChar(r.gSeqX.constData()[s.rangeX.location - 1 + i])));
     for (qint64 j = 0; j < s.rangeY.length; ++j)
         p.drawText(QRectF(0, kMargin + double(j) * ch, kMargin, ch), Qt::AlignCenter,
-                   QString(QChar(r.gSeqY[s.rangeY.location - 1 + j])));
+                   QString(QChar(r.gSeqY.constData()[s.rangeY.location - 1 + j])));
 }
 
 void DotBlotCanvas::reDrawRect() {

@@ -93,7 +93,9 @@ std::vector<DotCell> cells(const DotBlotScale& s, const DotList& dots, const QBy
             for (qint64 i = 0; i < W; ++i) {
                 const qint64 x = r.x + d + i, y = r.y + d + i;
                 if (x >= X.size() || y >= Y.size()) break;
-                if (!caseInsensitiveCompare(char16_t(uchar(X[x])), char16_t(uchar(Y[y])), bUpperLower)) continue;
+                if (!caseInsensitiveCompare(char16_t(uchar(X.constData()[x])), char16_t(uchar(Y.constData()[y])),
+                                            bUpperLower))
+                    continue;
                 if (!seen.insert({x, y}).second) continue;
                 const QPointF p = complement ? s.pointComplement(double(x), double(y)) : s.point(double(x), double(y));
                 if (p.x() + double(s.cellW) < 0 || p.x() > s.bw || p.y() < -double(s.cellH) ||
@@ -101,7 +103,7 @@ std::vector<DotCell> cells(const DotBlotScale& s, const DotList& dots, const QBy
                     continue;
                 // Forward cells reach down from their point, complementary ones up.
                 const double bottom = complement ? p.y() : p.y() - double(s.cellH);
-                out.push_back({QRectF(p.x(), bottom, double(s.cellW), double(s.cellH)), X[x]});
+                out.push_back({QRectF(p.x(), bottom, double(s.cellW), double(s.cellH)), X.constData()[x]});
             }
         }
     }

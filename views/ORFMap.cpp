@@ -99,7 +99,7 @@ void ORFMap::drawRow(size_t i, std::vector<ORFMapItem>& out) const {
         const QByteArray& res = s.gSequence();
         qint64 seen = 0;
         for (qint64 c = 0; c < res.size(); ++c)
-            if (res[c] != '-' && ++seen == k) {
+            if (res.constData()[c] != '-' && ++seen == k) {
                 p = r.f + c + 1;
                 break;
             }

@@ -26,7 +26,8 @@ std::vector<Dot> plainLoop(const QByteArray& X, const QByteArray& Y, qint64 W, q
         for (qint64 y = 0; y <= Y.size() - W; ++y) {
             qint64 count = 0;
             for (qint64 i = 0; i < W; ++i)
-                count += caseInsensitiveCompare(char16_t(X[x + i]), char16_t(Y[y + i]), bUpperLower);
+                count +=
+                    caseInsensitiveCompare(char16_t(X.constData()[x + i]), char16_t(Y.constData()[y + i]), bUpperLower);
             if (count >= T) dots.push_back({x, y});
         }
     return dots;
@@ -212,7 +213,7 @@ TEST(DotBlotReference, RunsAreTheLinesOfDotmatcherAndDottup) {
         const QByteArray X = randomString(rng, 150 + qint64(rng() % 200), "ACGT");
         QByteArray Y = X.mid(qsizetype(rng() % 40), 120 + qsizetype(rng() % 100)); // related rows: long runs
         for (int k = 0; k < 12; ++k)
-            Y[qsizetype(rng() % unsigned(Y.size()))] = "ACGT"[rng() % 4];
+            Y.data()[rng() % unsigned(Y.size())] = "ACGT"[rng() % 4];
         const bool complement = round % 2;
         const QByteArray Yplot = complement ? NucleotideCode::setComplement(Y) : Y;
         const QString xf = writeFasta(dir, "x", X), yf = writeFasta(dir, "y", Yplot);

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <random>
+#include <set>
 
 namespace {
 
@@ -160,16 +161,16 @@ struct GetorfOrf {
     bool reverse;
 };
 
-std::vector<GetorfOrf> getorf(const QString& program, const QByteArray& fasta, bool* ok) {
-    const QByteArray out = alxtest::runProgram(
-        program,
-        {"-sequence", "fasta::stdin", "-table", "0", "-find", "3", "-minsize", "3", "-outseq", "stdout", "-auto"},
-        fasta, ok);
+std::vector<GetorfOrf> getorf(const QString& program, const QByteArray& fasta, bool* ok, bool circular = false) {
+    QStringList args{"-sequence", "fasta::stdin", "-table", "0", "-find", "3", "-minsize", "3", "-outseq", "stdout",
+                     "-auto"};
+    if (circular) args << "-circular" << "Y";
+    const QByteArray out = alxtest::runProgram(program, args, fasta, ok);
     std::vector<GetorfOrf> orfs;
-    static const QRegularExpression header(QStringLiteral("^>\\S+ \\[(\\d+) - (\\d+)\\]( \\(REVERSE SENSE\\))?"));
+    static const QRegularExpression header(QStringLiteral("^>\\S+ \\[(-?\\d+) - (-?\\d+)\\]( \\(REVERSE SENSE\\))?"));
     for (const QByteArray& line : out.split('\n')) {
         const QRegularExpressionMatch m = header.match(QString::fromLatin1(line));
-        if (m.hasMatch()) orfs.push_back({m.captured(1).toLongLong(), m.captured(2).toLongLong(), m.hasCaptured(3)});
+        if (m.hasMatch()) orfs.push_back({m.captured(1).toLongLong(), m.captured(2).toLongLong(), !m.captured(3).isEmpty()});
     }
     return orfs;
 }
@@ -215,6 +216,53 @@ TEST(ORFSearchReference, EndsAndLongestAgreeWithGetorf) {
         const std::optional<SelectionDic> best = ORFSearch::_selectLongestORF(row);
         EXPECT_EQ(best ? std::abs(best->charNo2 - best->charNo) + 1 : 0, longest) << s.constData();
     }
+}
+
+// Circular rows: where a start reaches an in-frame stop (across the origin too), its end is getorf's end
+// plus the stop; getorf numbers a reverse ORF that crosses the breakpoint one lap higher at both ends.
+TEST(ORFSearchReference, CircularEndsAgreeWithGetorf) {
+    const QString program = alxtest::findProgram("getorf");
+    if (program.isEmpty()) GTEST_SKIP() << "getorf (EMBOSS) is not on PATH";
+    std::mt19937 rng(70);
+    int compared = 0;
+    for (int round = 0; round < 40; ++round) {
+        QByteArray s(qsizetype(30 + rng() % 200), 'A');
+        for (char& c : s)
+            c = "ACGT"[rng() % 4];
+        const qint64 L = s.size();
+        bool ok = false;
+        const std::vector<GetorfOrf> theirs = getorf(program, ">r\n" + s + "\n", &ok, true);
+        ASSERT_TRUE(ok);
+        const SequenceArray rows = alxtest::makeRows({{s, 0}});
+        const ORFRow row = ORFSearch::findRow(rows[0], settingsFor(rows, 3, true, false, true));
+        ASSERT_TRUE(row.circular);
+        for (const bool reverse : {false, true}) {
+            std::set<qint64> stopEnds;
+            for (const CodonHit& h : reverse ? row.stopsR : row.stops)
+                stopEnds.insert(h.charNo2);
+            for (const CodonHit& S : reverse ? row.startsR : row.starts) {
+                const ORFEnd end = ORFSearch::endOf(row, S, reverse);
+                const qint64 stop = reverse ? (end.charNo2 < 1 ? end.charNo2 + L : end.charNo2)
+                                            : (end.charNo2 > L ? end.charNo2 - L : end.charNo2);
+                if (!stopEnds.count(stop)) continue; // no in-frame stop: the two rules differ
+                const GetorfOrf* stretch = nullptr;
+                for (const GetorfOrf& g : theirs) {
+                    if (g.reverse != reverse) continue;
+                    qint64 from = g.from, to = g.to;
+                    if (reverse && from > L + 2) from -= L, to -= L;
+                    if (!reverse && from <= S.charNo && S.charNo <= to && (S.charNo - from) % 3 == 0) stretch = &g;
+                    if (reverse && to <= S.charNo && S.charNo <= from && (from - S.charNo) % 3 == 0) stretch = &g;
+                }
+                if (!stretch && end.measure == 3) continue; // getorf leaves out an ORF of only its start codon
+                ASSERT_TRUE(stretch) << s.constData() << " start " << S.charNo << " reverse " << reverse;
+                const qint64 to = reverse && stretch->from > L + 2 ? stretch->to - L : stretch->to;
+                EXPECT_EQ(end.charNo2, reverse ? to - 3 : to + 3)
+                    << s.constData() << " start " << S.charNo << " reverse " << reverse;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
 }
 
 } // namespace

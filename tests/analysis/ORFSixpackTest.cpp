@@ -44,8 +44,8 @@ Marks sixpackMarks(const QString& program, const QByteArray& s, bool* ok) {
         for (qsizetype c = origin; c < line.size(); ++c) {
             const qint64 column = c - origin + 1;
             if (column > s.size()) break;
-            if (line[c] == 'M') marks[reverse ? 2 : 0].insert(column);
-            if (line[c] == '*') marks[reverse ? 3 : 1].insert(column);
+            if (line.at(c) == 'M') marks[reverse ? 2 : 0].insert(column);
+            if (line.at(c) == '*') marks[reverse ? 3 : 1].insert(column);
         }
     }
     return marks;
