@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <random>
 #include <set>
@@ -17,11 +21,18 @@ const CodonTranslator& universal() {
     return t;
 }
 
-ORFSettings settingsFor(const SequenceArray& rows, qint64 type, bool ignore, bool mix, bool rev) {
+const CodonTranslator& mitochondrial() {
+    static const CodonTableDic table = CodonTableDic::mitochondrialVertebrate();
+    static const CodonTranslator t(&table);
+    return t;
+}
+
+ORFSettings settingsFor(const SequenceArray& rows, qint64 type, bool ignore, bool mix, bool rev,
+                        const CodonTranslator& table = universal()) {
     FactorDic dic;
     dic.gSequenceArray = rows;
     dic.gBioProperty = type;
-    return ORFSettings::fromFactorDic(dic, universal(), ignore, mix, rev);
+    return ORFSettings::fromFactorDic(dic, table, ignore, mix, rev);
 }
 
 class Doc : public BioFunctions::Document {
@@ -161,16 +172,29 @@ struct GetorfOrf {
     bool reverse;
 };
 
-std::vector<GetorfOrf> getorf(const QString& program, const QByteArray& fasta, bool* ok, bool circular = false) {
-    QStringList args{"-sequence", "fasta::stdin", "-table", "0", "-find", "3", "-minsize", "3", "-outseq", "stdout",
-                     "-auto"};
-    if (circular) args << "-circular" << "Y";
-    const QByteArray out = alxtest::runProgram(program, args, fasta, ok);
+std::vector<GetorfOrf> getorf(const QString& program, const QByteArray& fasta, bool* ok, bool circular = false,
+                              int table = 0, const QString& folder = {}) {
+    QStringList args{"-sequence", "fasta::stdin", "-table", QString::number(table), "-find", "3", "-minsize", "3",
+                     "-outseq",   "stdout",       "-auto"};
+    if (circular)
+        args << "-circular"
+             << "Y";
+    QProcess p;
+    if (!folder.isEmpty()) p.setWorkingDirectory(folder); // EMBOSS reads its tables from here first
+    p.start(program, args);
+    *ok = p.waitForStarted(10000);
+    if (*ok) {
+        p.write(fasta);
+        p.closeWriteChannel();
+        *ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    const QByteArray out = p.readAllStandardOutput();
     std::vector<GetorfOrf> orfs;
     static const QRegularExpression header(QStringLiteral("^>\\S+ \\[(-?\\d+) - (-?\\d+)\\]( \\(REVERSE SENSE\\))?"));
     for (const QByteArray& line : out.split('\n')) {
         const QRegularExpressionMatch m = header.match(QString::fromLatin1(line));
-        if (m.hasMatch()) orfs.push_back({m.captured(1).toLongLong(), m.captured(2).toLongLong(), !m.captured(3).isEmpty()});
+        if (m.hasMatch())
+            orfs.push_back({m.captured(1).toLongLong(), m.captured(2).toLongLong(), !m.captured(3).isEmpty()});
     }
     return orfs;
 }
@@ -178,17 +202,31 @@ std::vector<GetorfOrf> getorf(const QString& program, const QByteArray& fasta, b
 TEST(ORFSearchReference, EndsAndLongestAgreeWithGetorf) {
     const QString program = alxtest::findProgram("getorf");
     if (program.isEmpty()) GTEST_SKIP() << "getorf (EMBOSS) is not on PATH";
+    // Table 2 as this system has it: EMBOSS's vertebrate mitochondrial code with only ATC, ATA and ATG as starts.
+    QTemporaryDir folder;
+    {
+        QFile in(QStringLiteral("/usr/share/EMBOSS/data/EGC.2")), out(folder.filePath(QStringLiteral("EGC.2")));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        QByteArray text = in.readAll();
+        const qsizetype at = text.indexOf("Starts = ");
+        ASSERT_GE(at, 0);
+        const QByteArray starts = QByteArray(33, '-') + QByteArray("MMM") + QByteArray(28, '-');
+        text.replace(int(at + 9), 64, starts);
+        out.write(text);
+    }
     std::mt19937 rng(7);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 60; ++round) {
+        const int table = round % 3 == 2 ? 2 : 0;
         QByteArray s(qsizetype(30 + rng() % 400), 'A');
         for (char& c : s)
             c = "ACGT"[rng() % 4];
         const qint64 L = s.size();
         bool ok = false;
-        const std::vector<GetorfOrf> theirs = getorf(program, ">r\n" + s + "\n", &ok);
+        const std::vector<GetorfOrf> theirs = getorf(program, ">r\n" + s + "\n", &ok, false, table, folder.path());
         ASSERT_TRUE(ok);
         const SequenceArray rows = alxtest::makeRows({{s, 0}});
-        const ORFRow row = ORFSearch::findRow(rows[0], settingsFor(rows, 0, true, false, true));
+        const ORFRow row = ORFSearch::findRow(
+            rows[0], settingsFor(rows, 0, true, false, true, table == 2 ? mitochondrial() : universal()));
         qint64 longest = 0;
         for (const bool reverse : {false, true}) {
             for (const CodonHit& S : reverse ? row.startsR : row.starts) {
@@ -214,7 +252,11 @@ TEST(ORFSearchReference, EndsAndLongestAgreeWithGetorf) {
             longest = std::max(longest, std::abs(g.to - g.from) + 1 + (stopFollows ? 3 : 0));
         }
         const std::optional<SelectionDic> best = ORFSearch::_selectLongestORF(row);
-        EXPECT_EQ(best ? std::abs(best->charNo2 - best->charNo) + 1 : 0, longest) << s.constData();
+        const qint64 ours = best ? std::abs(best->charNo2 - best->charNo) + 1 : 0;
+        if (longest == 0)
+            EXPECT_LE(ours, 3) << s.constData(); // at most an open ORF of its start codon, which getorf leaves out
+        else
+            EXPECT_EQ(ours, longest) << s.constData() << " table " << table;
     }
 }
 

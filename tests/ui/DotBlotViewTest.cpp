@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +52,11 @@ protected:
         v->resize(520, 640);
         QCoreApplication::processEvents();
         return v;
+    }
+    // A move with the button held (QTest::mouseMove sends none on Qt 5).
+    static void drag(QWidget* w, QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &move);
     }
     static QByteArray randomRow(std::mt19937& rng, int n) {
         QByteArray s(n, 'A');
@@ -103,13 +109,13 @@ TEST_F(DotSheet, ARowAgainstItselfRunsTopLeftToBottomRight) {
 
     // Zoom by a drag; a double click returns to the whole strings.
     QTest::mousePress(v->canvas(), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mouseMove(v->canvas(), QPoint(60, 40));
+    drag(v->canvas(), QPoint(60, 40));
     QTest::mouseRelease(v->canvas(), Qt::LeftButton, {}, QPoint(60, 40));
     EXPECT_LT(v->zoom().rangeX().length, 3000);
     EXPECT_GE(v->zoom().rangeX().location, 1);
     // A small drag: cells with their letters and the letter margins.
     QTest::mousePress(v->canvas(), Qt::LeftButton, {}, QPoint(100, 100));
-    QTest::mouseMove(v->canvas(), QPoint(104, 104));
+    drag(v->canvas(), QPoint(104, 104));
     QTest::mouseRelease(v->canvas(), Qt::LeftButton, {}, QPoint(104, 104));
     EXPECT_TRUE(v->gbWriteChars());
     // On the main diagonal: its cells and letters.
