@@ -5,8 +5,6 @@
 
 #include <QRegularExpression>
 
-#include <system_error>
-
 DotBlotRequest DotBlotRequest::make(const FactorDic& dic, const SequencePtr& x, const SequencePtr& y, qint64 T,
                                     qint64 W, bool forward, bool complement) {
     DotBlotRequest r;
@@ -102,38 +100,16 @@ template void _setDicToArray<FindDic>(FindDicArray&, BioFunctions::Document&, co
 template void _setDicToArray<BoxDic>(BoxDicArray&, BioFunctions::Document&, const DotBlotRequest&, qint64, qint64,
                                      qint64, qint64, bool);
 
-DotBlotJob::~DotBlotJob() {
-    cancel();
-    wait();
-}
-
 bool DotBlotJob::start(DotBlotRequest request, Progress progress, Finished finished, int threads) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_running.load()) return false;
-    if (m_thread.joinable()) m_thread.join();
-    m_gbContinue.store(true);
-    m_running.store(true);
-    try {
-        m_thread = std::thread([this, request = std::move(request), progress = std::move(progress),
-                                finished = std::move(finished), threads] {
-            DotLoopControl control;
-            control.gbContinue = &m_gbContinue;
-            control.progress = progress;
-            control.threads = threads;
-            DotBlotOutcome outcome = runDotBlot(request, control);
-            m_gbContinue.store(false);
-            m_running.store(false);
-            if (finished) finished(std::move(outcome));
-        });
-    } catch (const std::system_error&) {
-        m_gbContinue.store(false);
-        m_running.store(false);
-        return false;
-    }
-    return true;
-}
-
-void DotBlotJob::wait() {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_thread.joinable()) m_thread.join();
+    return launch([request = std::move(request), progress = std::move(progress), finished = std::move(finished),
+                   threads](const std::atomic<bool>& gbContinue) -> std::function<void()> {
+        DotLoopControl control;
+        control.gbContinue = &gbContinue;
+        control.progress = progress;
+        control.threads = threads;
+        auto outcome = std::make_shared<DotBlotOutcome>(runDotBlot(request, control));
+        return [finished, outcome] {
+            if (finished) finished(std::move(*outcome));
+        };
+    });
 }

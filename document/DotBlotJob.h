@@ -2,6 +2,7 @@
 
 #include "analysis/BioFunctions.h"
 #include "analysis/DotBlot.h"
+#include "document/WorkerJob.h"
 #include "model/FactorDic.h"
 
 #include <atomic>
@@ -47,27 +48,12 @@ void _setDicToArray(std::vector<std::shared_ptr<R>>& array, BioFunctions::Docume
                     const DotBlotRequest& request, qint64 xFrom, qint64 xLength, qint64 yFrom, qint64 yLength,
                     bool gb0UnCount);
 
-// The dot plot on a worker thread of its own, with its own running flag. Progress and the outcome are
-// handed to the callbacks on the worker thread; the caller forwards them to the main thread.
-class DotBlotJob {
+// The dot plot on a worker thread of its own, with its own running flag. Progress and the outcome are handed
+// to the callbacks on the worker thread; the caller forwards them to the main thread.
+class DotBlotJob : public WorkerJob {
 public:
     using Progress = std::function<void(double)>;
     using Finished = std::function<void(DotBlotOutcome)>;
 
-    DotBlotJob() = default;
-    ~DotBlotJob(); // cancels and joins
-    DotBlotJob(const DotBlotJob&) = delete;
-    DotBlotJob& operator=(const DotBlotJob&) = delete;
-
     bool start(DotBlotRequest request, Progress progress, Finished finished, int threads = 0);
-    void cancel() { m_gbContinue.store(false); }
-    bool gbContinue() const { return m_gbContinue.load(); }
-    bool isRunning() const { return m_running.load(); }
-    void wait();
-
-private:
-    std::atomic<bool> m_gbContinue{false};
-    std::atomic<bool> m_running{false};
-    std::mutex m_mutex;
-    std::thread m_thread;
 };

@@ -225,34 +225,13 @@ std::vector<TrimEdit> _trimOuter(const FactorDic& dic, const FindDicArray& forwa
 
 } // namespace FindEngine
 
-FindJob::~FindJob() {
-    cancel();
-    wait();
-}
-
 bool FindJob::start(FindRequest request, Progress progress, Finished finished, int threads) {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_running.load() || !request.ok()) return false;
-    if (m_thread.joinable()) m_thread.join();
-    m_gbContinue.store(true);
-    m_running.store(true);
-    try {
-        m_thread = std::thread([this, request = std::move(request), progress = std::move(progress),
-                                finished = std::move(finished), threads] {
-            FindOutcome outcome = FindEngine::runFind(request, m_gbContinue, progress, threads);
-            m_gbContinue.store(false);
-            m_running.store(false);
-            if (finished) finished(std::move(outcome));
-        });
-    } catch (const std::system_error&) {
-        m_gbContinue.store(false);
-        m_running.store(false);
-        return false;
-    }
-    return true;
-}
-
-void FindJob::wait() {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_thread.joinable()) m_thread.join();
+    if (!request.ok()) return false;
+    return launch([request = std::move(request), progress = std::move(progress), finished = std::move(finished),
+                   threads](const std::atomic<bool>& gbContinue) -> std::function<void()> {
+        auto outcome = std::make_shared<FindOutcome>(FindEngine::runFind(request, gbContinue, progress, threads));
+        return [finished, outcome] {
+            if (finished) finished(std::move(*outcome));
+        };
+    });
 }

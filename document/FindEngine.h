@@ -3,6 +3,7 @@
 #include "analysis/BioFunctions.h"
 #include "document/FindSheet.h"
 #include "analysis/TermSearch.h"
+#include "document/WorkerJob.h"
 
 #include <atomic>
 #include <functional>
@@ -101,28 +102,11 @@ std::vector<TrimEdit> _trimOuter(const FactorDic& dic, const FindDicArray& forwa
 
 // A find on a worker thread of its own, with its own running flag. Progress and the outcome are handed to
 // the callbacks on the worker thread; the caller forwards them to the main thread.
-class FindJob {
+class FindJob : public WorkerJob {
 public:
     using Progress = std::function<void(double)>;
     using Finished = std::function<void(FindOutcome)>;
 
-    FindJob() = default;
-    ~FindJob(); // cancels and joins
-    FindJob(const FindJob&) = delete;
-    FindJob& operator=(const FindJob&) = delete;
-
     // Starts the search of the request; false when a search is running already or the request cannot start.
     bool start(FindRequest request, Progress progress, Finished finished, int threads = 0);
-    // Clears the running flag: the search ends soon and reports itself cancelled.
-    void cancel() { m_gbContinue.store(false); }
-    bool gbContinue() const { return m_gbContinue.load(); }
-    bool isRunning() const { return m_running.load(); }
-    // Waits for the worker to end.
-    void wait();
-
-private:
-    std::atomic<bool> m_gbContinue{false};
-    std::atomic<bool> m_running{false};
-    std::mutex m_mutex; // start and wait
-    std::thread m_thread;
 };

@@ -92,7 +92,7 @@ TEST(DotBlot, FastLoopEqualsThePlainLoop) {
         const bool upperLower = rng() % 2;
         for (qint64 T = 1; T <= W; ++T) {
             DotLoopControl control;
-            control.threads = 1 + int(rng() % 8);
+            control.threads = int(rng() % 9); // 0: one per processor
             const DotList fast = DotBlot::_theLargeLoop(X, Y, W, T, upperLower, control);
             ASSERT_EQ(expand(fast), plainLoop(X, Y, W, T, upperLower))
                 << X.constData() << " / " << Y.constData() << " W " << W << " T " << T << " threads "
