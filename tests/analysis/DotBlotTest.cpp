@@ -199,6 +199,59 @@ QString writeFasta(const QTemporaryDir& dir, const char* name, const QByteArray&
     return f.fileName();
 }
 
+// Our runs as dotmatcher prints them: x on Y, y on X, 1-based, ending at the run's last base and starting one
+// early unless the run begins at its diagonal's first window; the one-window corner diagonals are not printed.
+std::set<Line> dotmatcherLines(const DotList& ours, qint64 nX, qint64 nY, qint64 W) {
+    std::set<Line> lines;
+    for (const DotRun& r : ours.runs) {
+        const bool single = (r.x == nX - W && r.y == 0) || (r.x == 0 && r.y == nY - W);
+        if (single && r.x != r.y) continue;
+        const qint64 early = (r.x == 0 || r.y == 0) ? 1 : 0;
+        lines.insert({r.y + early, r.x + early, r.y + r.n - 1 + W, r.x + r.n - 1 + W});
+    }
+    return lines;
+}
+
+TEST(DotBlotReference, AminoAcidRunsAreTheLinesOfDotmatcher) {
+    const QString dotmatcher = alxtest::findProgram("dotmatcher");
+    if (dotmatcher.isEmpty()) GTEST_SKIP() << "dotmatcher (EMBOSS) is not on PATH";
+    static const char kAmino[] = "ACDEFGHIKLMNPQRSTVWY";
+    QTemporaryDir dir;
+    {
+        QByteArray m = "  ";
+        for (const char* a = kAmino; *a; ++a)
+            m += QByteArray(" ") + *a;
+        m += "\n";
+        for (const char* a = kAmino; *a; ++a) {
+            m += *a;
+            for (const char* b = kAmino; *b; ++b)
+                m += a == b ? " 1" : " 0";
+            m += "\n";
+        }
+        QFile f(dir.filePath("IDENT"));
+        f.open(QIODevice::WriteOnly);
+        f.write(m);
+    }
+    std::mt19937 rng(62);
+    for (int round = 0; round < 4; ++round) {
+        const QByteArray X = randomString(rng, 120 + qint64(rng() % 150), kAmino);
+        QByteArray Y = X.mid(qsizetype(rng() % 30), 100 + qsizetype(rng() % 80));
+        for (int k = 0; k < 10; ++k)
+            Y.data()[rng() % unsigned(Y.size())] = kAmino[rng() % 20];
+        const qint64 W = 3 + qint64(rng() % 6), T = W - qint64(rng() % 3);
+        bool ok = false;
+        const std::set<Line> theirs = embossLines(
+            dotmatcher,
+            {"-asequence", writeFasta(dir, "x", X), "-bsequence", writeFasta(dir, "y", Y), "-sprotein1", "-sprotein2",
+             "-windowsize", QString::number(W), "-threshold", QString::number(T), "-matrixfile", dir.filePath("IDENT")},
+            &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_FALSE(theirs.empty());
+        EXPECT_EQ(theirs, dotmatcherLines(DotBlot::_theLargeLoop(X, Y, W, T, false), X.size(), Y.size(), W))
+            << "W " << W << " T " << T;
+    }
+}
+
 TEST(DotBlotReference, RunsAreTheLinesOfDotmatcherAndDottup) {
     const QString dotmatcher = alxtest::findProgram("dotmatcher"), dottup = alxtest::findProgram("dottup");
     if (dotmatcher.isEmpty() || dottup.isEmpty()) GTEST_SKIP() << "dotmatcher (EMBOSS) is not on PATH";
@@ -219,14 +272,7 @@ TEST(DotBlotReference, RunsAreTheLinesOfDotmatcherAndDottup) {
         const QString xf = writeFasta(dir, "x", X), yf = writeFasta(dir, "y", Yplot);
         const qint64 W = 3 + qint64(rng() % 10), T = W - qint64(rng() % 3);
         const DotList ours = DotBlot::_theLargeLoop(X, Yplot, W, T, false);
-        const qint64 nX = X.size(), nY = Yplot.size();
-        std::set<Line> expected;
-        for (const DotRun& r : ours.runs) {
-            const bool single = (r.x == nX - W && r.y == 0) || (r.x == 0 && r.y == nY - W);
-            if (single && r.x != r.y) continue; // one-window corner diagonals are not printed
-            const qint64 early = (r.x == 0 || r.y == 0) ? 1 : 0;
-            expected.insert({r.y + early, r.x + early, r.y + r.n - 1 + W, r.x + r.n - 1 + W});
-        }
+        const std::set<Line> expected = dotmatcherLines(ours, X.size(), Yplot.size(), W);
         bool ok = false;
         const std::set<Line> theirs =
             embossLines(dotmatcher,
