@@ -76,7 +76,9 @@ void drawLines(const DotBlotScale& s, const std::vector<DotRun>& runs, qint64 W,
         const double dx = (bx - ax) / double(n), dy = (by - ay) / double(n);
         double px = ax, py = ay;
         for (qint64 k = 0; k <= n; ++k, px += dx, py += dy) {
-            const qint64 ix = qint64(std::floor(px)), iy = qint64(std::floor(py));
+            // A point on the far edge belongs to the last pixel.
+            const qint64 ix = std::min<qint64>(qint64(std::floor(px)), width - (px <= width ? 1 : 0));
+            const qint64 iy = std::min<qint64>(qint64(std::floor(py)), height - (py <= height ? 1 : 0));
             if (ix >= 0 && ix < width && iy >= 0 && iy < height) pixels[iy * stride + ix] = argb;
         }
     }
