@@ -156,6 +156,13 @@ TEST_F(DotSheet, BadNumbersStartNothing) {
         EXPECT_FALSE(v->gbContinue());
         EXPECT_TRUE(v->dots().gDotArray.runs.empty());
     }
+    // Amino acids: no complementary plot.
+    EXPECT_TRUE(v->compCheck()->isEnabled());
+    window->document()->factorDic().gBioProperty = 1;
+    v->selectSelectors(0, 1);
+    EXPECT_FALSE(v->compCheck()->isEnabled());
+    EXPECT_FALSE(v->compCheck()->isChecked());
+    EXPECT_EQ(v->request().gSeqY, QByteArray("ACGT"));
     // T above W: an empty plot, no alert.
     alerts.clear();
     v->firstText()->setText(QStringLiteral("5"));

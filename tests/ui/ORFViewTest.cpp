@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 class ORFSheet : public ::testing::Test {
@@ -136,6 +138,40 @@ TEST_F(ORFSheet, EmptyRowsDrawAnEmptyMap) {
     QTest::mouseClick(v->mapArea()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     v->gSearchLongest()->click();
     EXPECT_TRUE(v->gORFArray().empty());
+}
+
+TEST_F(ORFSheet, BigDocumentsSearchOnAWorker) {
+    std::mt19937 rng(12);
+    QByteArray fasta;
+    for (int r = 0; r < 60; ++r) {
+        QByteArray row(50000, 'A');
+        for (char& c : row)
+            c = "ACGT"[rng() % 4];
+        fasta += ">r" + QByteArray::number(r) + "\n" + row + "\n";
+    }
+    ORFView* v = open(fasta, false);
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->map().gMaxLength(), 50000);
+    const size_t starts = v->map().row(0)->starts.size();
+    EXPECT_GT(starts, 0u);
+    // The reverse frames: a new search on the worker; Close cancels it and keeps the sheet open.
+    v->bRevDisp()->setChecked(true);
+    EXPECT_TRUE(v->isSearching());
+    EXPECT_FALSE(v->gSearchLongest()->isEnabled());
+    v->reject();
+    EXPECT_FALSE(v->isSearching());
+    EXPECT_TRUE(v->isVisible());
+    // Again, to its end: the same starts on the given strand, and now the complementary ones.
+    v->hiFnChanged();
+    v->waitForSearch();
+    EXPECT_FALSE(v->isSearching());
+    ASSERT_EQ(v->map().rowsPerBlock(), 7);
+    EXPECT_EQ(v->map().row(0)->starts.size(), starts);
+    EXPECT_FALSE(v->map().row(0)->startsR.empty());
+    v->gSearchLongest()->click();
+    EXPECT_EQ(v->gORFArray().size(), 60u);
+    v->reject();
+    EXPECT_FALSE(v->isVisible());
 }
 
 } // namespace
