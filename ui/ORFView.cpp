@@ -62,6 +62,7 @@ QPointF ORFMapArea::mapPoint(QPoint p) const {
 
 void ORFMapArea::paintItems(QImage& image, const std::vector<ORFMapItem>& items, double alpha) const {
     QPainter p(&image);
+    p.setFont(m_sheet->labelFont());
     p.setOpacity(alpha);
     const double top = double(verticalScrollBar()->value());
     const double H = m_sheet->map().height();
@@ -287,6 +288,10 @@ void ORFView::updateButtons() {
     m_gMakeBOX->setEnabled(picked && !m_searching);
     m_gDeselectAll->setEnabled(picked && !m_searching);
     m_gSearchLongest->setEnabled(!m_searching);
+}
+
+QFont ORFView::labelFont() const {
+    return qFontFromFont(m_window->document()->factorDic().gAttributeDic.NSFont.value_or(Font{}));
 }
 
 SelectionDicArray ORFView::drawnORFs() const {

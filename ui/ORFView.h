@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QDialog>
+#include <QFont>
 #include <QImage>
 
 #include <atomic>
@@ -76,6 +77,8 @@ public:
     // The picked ORFs with the one under the pointer, split at the origin for drawing.
     SelectionDicArray drawnORFs() const;
     const ORFMap& map() const { return m_map; }
+    // The document's text attributes, for the labels.
+    QFont labelFont() const;
     bool isSearching() const { return m_searching; }
     // Waits for a running codon search and applies it (tests).
     void waitForSearch();
