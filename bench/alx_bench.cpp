@@ -10,27 +10,29 @@
 //   alx_bench replace IN.fas TERM TEXT        find and replace, both strands, 100 %: hits replaced
 //   alx_bench generate-map RINGS LENGTH BOXES OUT   circular rows and boxes: OUT.fas, OUT.tsv, OUT.cirp
 //   alx_bench map IN OUT.eps [--boxes TSV] [--table OUT.tsv]   the plasmid map as EPS
+//   alx_bench orf IN.fas OUT [--circular] [--table N]   longest ORF of each row, both strands
+//   alx_bench dotplot X.fa Y.fa W T OUT       dots of the first rows as runs "x y n"
 #include "AlxMapCommands.h"
+#include "analysis/DotBlot.h"
+#include "analysis/ORFSearch.h"
+#include "analysis/TermSearch.h"
+#include "document/DeleteSequence.h"
 #include "document/DocumentExport.h"
+#include "document/MyDocument.h"
+#include "document/ReadAlignmentJob.h"
+#include "document/ReplacePlan.h"
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
-#include "document/MyDocument.h"
 #include "formats/TextReader.h"
-#include "analysis/TermSearch.h"
-#include "document/ReplacePlan.h"
 #include "views/FindFollowUps.h"
 #include "views/MyView.h"
 #include "views/TextMetrics.h"
-
-#include "document/DeleteSequence.h"
-#include "document/ReadAlignmentJob.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 
 #include <sys/resource.h>
-
 #include <cstdio>
 #include <random>
 
@@ -43,10 +45,12 @@ long peakKiB() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT"
-                         " | align [--window W] [--union] [--no-trim] IN... OUT | export IN OUT KIND"
-                         " | replace IN TERM TEXT\n"
-                         "       | generate-map RINGS LENGTH BOXES OUT | map IN OUT.eps [--boxes TSV] [--table OUT.tsv]\n");
+    std::fprintf(stderr,
+                 "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT\n"
+                 "       | align [--window W] [--union] [--no-trim] IN... OUT | export IN OUT KIND\n"
+                 "       | replace IN TERM TEXT | generate-map RINGS LENGTH BOXES OUT\n"
+                 "       | map IN OUT.eps [--boxes TSV] [--table OUT.tsv] | orf IN OUT [--circular] [--table N]\n"
+                 "       | dotplot X Y W T OUT\n");
     return 2;
 }
 
@@ -296,6 +300,79 @@ int replace(const char* in, const char* term, const char* text) {
     return 0;
 }
 
+int orf(int argc, char** argv) {
+    const char* in = argv[2];
+    const char* out = argv[3];
+    bool circular = false;
+    qint64 table = 0;
+    for (int i = 4; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--circular")
+            circular = true;
+        else if (QByteArray(argv[i]) == "--table" && i + 1 < argc)
+            table = std::atol(argv[++i]);
+        else
+            return usage();
+    }
+    const CodonTableArray tables = builtInCodonTables();
+    if (table < 0 || table >= qint64(tables.size())) return std::fprintf(stderr, "no codon table %lld\n", table), 1;
+    QElapsedTimer timer;
+    timer.start();
+    RowsRead read = readTextFile(QString::fromLocal8Bit(in));
+    if (read.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    FactorDic dic;
+    dic.gSequenceArray = std::move(read.rows);
+    dic.gBioProperty = circular ? 3 : 0;
+    const qint64 readMs = timer.restart();
+    const CodonTranslator translator(&tables[size_t(table)]);
+    const ORFSettings settings = ORFSettings::fromFactorDic(dic, translator, true, false, true);
+    const int threads = std::getenv("ALX_THREADS") ? std::atoi(std::getenv("ALX_THREADS")) : 0;
+    const std::vector<ORFRow> rows = ORFSearch::hiFnChanged(dic.gSequenceArray, settings, nullptr, {}, threads);
+    const qint64 hitsMs = timer.restart();
+    const SelectionDicArray longest = ORFSearch::searchLongest(rows, threads);
+    const qint64 longestMs = timer.elapsed();
+    QSaveFile f(QString::fromLocal8Bit(out));
+    if (!f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    qint64 hits = 0;
+    for (const ORFRow& r : rows)
+        hits += qint64(r.starts.size() + r.stops.size() + r.startsR.size() + r.stopsR.size());
+    for (auto it = longest.rbegin(); it != longest.rend(); ++it)
+        f.write((*it)->Sequence->gSequenceName().toUtf8() + '\t' + QByteArray::number((*it)->charNo) + '\t' +
+                QByteArray::number((*it)->charNo2) + '\n');
+    if (!f.commit()) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    std::fprintf(stderr, "%zu rows, %lld codon hits; read %lld ms, hits %lld ms, longest %lld ms, peak %ld KiB\n",
+                 rows.size(), hits, readMs, hitsMs, longestMs, peakKiB());
+    return 0;
+}
+
+int dotplot(const char* xPath, const char* yPath, qint64 W, qint64 T, const char* out) {
+    QElapsedTimer timer;
+    timer.start();
+    RowsRead x = readTextFile(QString::fromLocal8Bit(xPath)), y = readTextFile(QString::fromLocal8Bit(yPath));
+    if (x.failed || x.rows.empty()) return std::fprintf(stderr, "cannot read %s\n", xPath), 1;
+    if (y.failed || y.rows.empty()) return std::fprintf(stderr, "cannot read %s\n", yPath), 1;
+    if (W < 1) return std::fprintf(stderr, "the window must be 1 or more\n"), 1;
+    const QByteArray X = DotBlot::dotString(*x.rows[0], false, W), Y = DotBlot::dotString(*y.rows[0], false, W);
+    const qint64 readMs = timer.restart();
+    DotLoopControl control;
+    control.threads = 0;
+    if (const char* t = std::getenv("ALX_THREADS")) control.threads = std::atoi(t);
+    const DotList dots = DotBlot::_theLargeLoop(X, Y, W, T, false, control);
+    const qint64 loopMs = timer.restart();
+    QSaveFile f(QString::fromLocal8Bit(out));
+    if (!f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    QByteArray text;
+    for (const DotRun& r : dots.runs) {
+        text += QByteArray::number(r.x) + ' ' + QByteArray::number(r.y) + ' ' + QByteArray::number(r.n) + '\n';
+        if (text.size() > (1 << 20)) f.write(text), text.clear();
+    }
+    f.write(text);
+    if (!f.commit()) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    std::fprintf(stderr, "%lld x %lld, %lld dots in %zu runs%s; read %lld ms, dots %lld ms, peak %ld KiB\n",
+                 qint64(X.size()), qint64(Y.size()), dots.dots, dots.runs.size(),
+                 dots.budgetReached ? " (budget reached: raise the threshold)" : "", readMs, loopMs, peakKiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -312,5 +389,8 @@ int main(int argc, char** argv) {
 #ifdef ALX_BENCH_UI
     if (cmd == "map") return mapCommand(argc, argv);
 #endif
+    if (cmd == "orf" && argc >= 4) return orf(argc, argv);
+    if (cmd == "dotplot" && argc == 7)
+        return dotplot(argv[2], argv[3], std::atol(argv[4]), std::atol(argv[5]), argv[6]);
     return usage();
 }

@@ -7,6 +7,9 @@
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
 #include "ui/TrimAlignmentSheet.h"
+#include "ui/DotBlotView.h"
+#include "ui/FindWindow.h"
+#include "ui/ORFView.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 #include "ui/BoxControls.h"
@@ -258,6 +261,8 @@ void MyDocumentWindow::buildMenus() {
             &MyDocumentWindow::clearFindResults);
     connectViewCommands();
     connectExportCommands();
+    connect(action(QStringLiteral("ORF:")), &QAction::triggered, this, &MyDocumentWindow::showORFWindow);
+    connect(action(QStringLiteral("dotBlot:")), &QAction::triggered, this, &MyDocumentWindow::showDotBlotWindow);
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
     connect(action(QStringLiteral("alignment:")), &QAction::triggered, this, &MyDocumentWindow::alignment);
     connect(action(QStringLiteral("revAndComp:")), &QAction::triggered, this, [this] { revAndComp(this); });
@@ -333,9 +338,7 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("waveView:"),
         QStringLiteral("treeView:"),
         QStringLiteral("plots:"),
-        QStringLiteral("dotBlot:"),
         QStringLiteral("degeneratePrimer:"),
-        QStringLiteral("ORF:"),
         QStringLiteral("molWeight:"),
         QStringLiteral("clustalW:"),
         QStringLiteral("editLayout:"),
@@ -364,6 +367,16 @@ void MyDocumentWindow::validateMenuItems() {
     for (QAction* a : m_typeGroup->actions())
         a->setEnabled(types);
     if (m_boxes) m_boxes->validateFilters(MyDocument::validateMenuItem(QStringLiteral("palindromeMenu:"), state));
+}
+
+void MyDocumentWindow::showORFWindow() {
+    if (!m_orfView) m_orfView = new ORFView(this);
+    if (!m_orfView->isVisible()) m_orfView->showORFWindow();
+}
+
+void MyDocumentWindow::showDotBlotWindow() {
+    if (!m_dotBlotView) m_dotBlotView = new DotBlotView(this);
+    if (!m_dotBlotView->isVisible()) m_dotBlotView->showDotBlotWindow();
 }
 
 void MyDocumentWindow::showFindWindow() {
@@ -541,6 +554,8 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     // find is cancelled.
     if (m_findWindow) m_findWindow->cancelAndWait();
     if (m_trimAlignmentSheet) m_trimAlignmentSheet->cancelAndWait();
+    if (m_orfView) m_orfView->cancelAndWait();
+    if (m_dotBlotView) m_dotBlotView->cancelAndWait();
     m_cursorTimer->stop();
     saveGeometrySetting();
     m_closed = true;

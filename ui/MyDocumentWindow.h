@@ -14,6 +14,9 @@ class SchemeWindow;
 class OverViewWindow;
 class PrintWindow;
 class TrimAlignmentSheet;
+class DotBlotView;
+class FindWindow;
+class ORFView;
 class MyDocument;
 class PlasmidMapWindow;
 class QAbstractScrollArea;
@@ -83,6 +86,11 @@ public:
     // alignment: the Trim & Alignment sheet on this window.
     void alignment();
     TrimAlignmentSheet* trimAlignmentSheet() const { return m_trimAlignmentSheet; }
+    // ORF:, dotBlot: their sheets on this window.
+    void showORFWindow();
+    void showDotBlotWindow();
+    ORFView* orfView() const { return m_orfView; }
+    DotBlotView* dotBlotView() const { return m_dotBlotView; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -175,6 +183,8 @@ private:
     TrimAlignmentSheet* m_trimAlignmentSheet = nullptr;
     BoxControls* m_boxes = nullptr;
     PlasmidMapWindow* m_plasmidMapWindow = nullptr;
+    ORFView* m_orfView = nullptr;
+    DotBlotView* m_dotBlotView = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

@@ -195,7 +195,9 @@ template <class Ptr> std::vector<Ptr> MyView::checkArrayForPlasmid(const std::ve
         const qint64 f = r->Sequence ? r->Sequence->gFrontSpace() : 0;
         const qint64 L = r->Sequence ? seqLength(*r->Sequence) : 0;
         const qint64 a = r->charNo, e = r->charNo2;
-        if (!(e < 0 || e > f + L)) {
+        // A reverse ORF across the origin may end on column 0 or below the row (its stop in the last column).
+        const bool across = e < 0 || e > f + L || (orfArray && a >= e && e < f + 1);
+        if (!across) {
             kept.push_back(r);
             continue;
         }
