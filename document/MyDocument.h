@@ -130,6 +130,8 @@ Q_SIGNALS:
     void changeFileName();
     // changeHadOccur
     void changeOccurred();
+    // QDWaveDataWasEdited: rows or trace data may show otherwise; the trace viewer redraws.
+    void waveDataWasEdited();
 
 private:
     void setEdited(bool edited);

@@ -6,7 +6,10 @@
 #include "document/FindEngine.h"
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
+#include "ui/AminoViewWindow.h"
 #include "ui/FindWindow.h"
+#include "ui/NtViewSheet.h"
+#include "ui/WaveViewWindow.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 
@@ -254,18 +257,29 @@ void MyDocumentWindow::buildMenus() {
             &MyDocumentWindow::clearFindResults);
     connectViewCommands();
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
+    wireCompanionViews();
 }
 
 void MyDocumentWindow::setViews() {
     const QScreen* screen = this->screen();
     if (!screen) return;
     const QRect avail = screen->availableGeometry();
-    // The tiling works with y up from the screen's lower edge.
-    const TileFrames f =
-        ::setViews(QRectF(avail.x(), 0, avail.width(), avail.height()), m_myView->view().frameSize(), false, false);
-    const QRectF& a = f.alignment;
-    setGeometry(QRect(int(a.x()) + avail.x(), avail.top() + int(avail.height() - a.y() - a.height()), int(a.width()),
-                      int(a.height())));
+    // The tiling works with y up from the screen's lower left corner.
+    const bool trace = m_waveWindow && m_waveWindow->isVisible();
+    const bool translation = m_aminoWindow && m_aminoWindow->isVisible();
+    const TileFrames f = ::setViews(QRectF(0, 0, avail.width(), avail.height()), m_myView->view().frameSize(), trace,
+                                    translation);
+    auto place = [&avail](QWidget* w, const QRectF& r) {
+        w->setGeometry(QRect(avail.x() + int(r.x()), avail.top() + int(avail.height() - r.y() - r.height()),
+                             int(r.width()), int(r.height())));
+        w->raise();
+    };
+    if (f.trace) {
+        place(m_waveWindow, *f.trace);
+        m_waveWindow->upDate();
+    }
+    if (f.translation) place(m_aminoWindow, *f.translation);
+    place(this, f.alignment);
 }
 
 void MyDocumentWindow::alertKey(const QString& key) {
@@ -309,9 +323,6 @@ namespace {
 bool notYetAvailable(const QString& action) {
     static const QSet<QString> names = {
         QStringLiteral("schemeView:"),
-        QStringLiteral("aminoView:"),
-        QStringLiteral("NtView:"),
-        QStringLiteral("waveView:"),
         QStringLiteral("treeView:"),
         QStringLiteral("overView:"),
         QStringLiteral("plots:"),
@@ -343,8 +354,8 @@ bool notYetAvailable(const QString& action) {
 void MyDocumentWindow::validateMenuItems() {
     MenuState state = m_document->menuState();
     state.sortboxVisible = false;
-    state.translationWindowVisible = false;
-    state.traceWindowVisible = false;
+    state.translationWindowVisible = m_aminoWindow && m_aminoWindow->isVisible();
+    state.traceWindowVisible = m_waveWindow && m_waveWindow->isVisible();
     for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
         it.value()->setEnabled(!notYetAvailable(it.key()) && MyDocument::validateMenuItem(it.key(), state) &&
                                m_myView->view().validateMenuItem(it.key()));
@@ -427,6 +438,9 @@ void MyDocumentWindow::setFactorDicToClasses() {
     // The views and helpers that exist take the dictionary, in this order.
     m_bioFunctions->setFactorDic(m_document->sharedFactorDic());
     m_myView->view().setFactorDic(m_document->sharedFactorDic());
+    if (m_waveWindow) m_waveWindow->setFactorDic(m_document->sharedFactorDic());
+    if (m_aminoWindow && m_aminoWindow->isVisible()) m_aminoWindow->scheduleRefresh();
+    if (m_ntView) m_ntView->setFactorDic(m_document->sharedFactorDic());
     if (m_wired) m_myView->refresh();
     validateMenuItems();
 }
@@ -496,7 +510,11 @@ void MyDocumentWindow::setProperty(int tag, bool fromSender) {
 
 void MyDocumentWindow::cursorTimer() {
     ++m_cursorTicks;
-    m_myView->cursorTimer(isActiveWindow());
+    // The trace window counts as key: its keys move this view's cursor.
+    const bool scrolledOnly = m_myView->view().gScrolled;
+    m_myView->cursorTimer(isActiveWindow() || (m_waveWindow && m_waveWindow->isActiveWindow()));
+    if (!scrolledOnly && m_aminoWindow && m_aminoWindow->isVisible())
+        m_aminoWindow->view()->cursorTimer(m_aminoWindow->isActiveWindow());
 }
 
 void MyDocumentWindow::updateTitle() {
@@ -524,6 +542,8 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     // find is cancelled.
     if (m_findWindow) m_findWindow->cancelAndWait();
     m_cursorTimer->stop();
+    for (QWidget* w : {static_cast<QWidget*>(m_waveWindow), static_cast<QWidget*>(m_aminoWindow)})
+        if (w) w->close();
     saveGeometrySetting();
     m_closed = true;
     event->accept();
@@ -559,4 +579,67 @@ void MyDocumentWindow::slideButton(qint64 sign) {
     if (n == 0) return;
     // One undo step when anything moved; the document's change signal redraws.
     m_myView->keyboard().sliding().slideButton(n);
+}
+
+// ---- trace, translation and back-translation ----
+
+void MyDocumentWindow::wireCompanionViews() {
+    connect(action(QStringLiteral("waveView:")), &QAction::triggered, this, &MyDocumentWindow::waveView);
+    connect(action(QStringLiteral("aminoView:")), &QAction::triggered, this, &MyDocumentWindow::aminoView);
+    connect(action(QStringLiteral("NtView:")), &QAction::triggered, this, &MyDocumentWindow::NtView);
+}
+
+void MyDocumentWindow::waveView() {
+    if (!m_waveWindow) {
+        m_waveWindow = new WaveViewWindow(m_myView, this);
+        auto post = [this] { Q_EMIT m_document->waveDataWasEdited(); };
+        m_myView->keyboard().waveDataWasEdited = post;
+        m_myView->mouse().waveDataWasEdited = post;
+        connect(m_document, &MyDocument::waveDataWasEdited, m_waveWindow, &WaveViewWindow::upDate);
+        connect(m_document, &MyDocument::changeOccurred, m_waveWindow, &WaveViewWindow::upDate);
+        m_myView->setCursorHandler([this](const SequencePtr& row, qint64 column) {
+            if (column > 0) m_waveWindow->setgPosition(row, column);
+        });
+    }
+    m_waveWindow->setFactorDic(m_document->sharedFactorDic());
+    qint64 column = 0;
+    const SequencePtr row = m_myView->cursorRow(&column);
+    if (column > 0) m_waveWindow->waveView().setgPosition(row, column);
+    m_waveWindow->show();
+    m_waveWindow->raise();
+    m_waveWindow->upDate();
+    setViews();
+    validateMenuItems();
+}
+
+void MyDocumentWindow::aminoView() {
+    if (!m_aminoWindow) {
+        m_aminoWindow = new AminoViewWindow(m_document, m_bioFunctions.get(), m_myView, this);
+        // The translation window's status field.
+        delete m_seqTextAminoView;
+        m_seqTextAminoView = m_aminoWindow->seqTextAminoView();
+        auto refresh = [this] {
+            if (m_aminoWindow->isVisible() && !m_aminoWindow->isActiveWindow()) m_aminoWindow->scheduleRefresh();
+        };
+        connect(m_document, &MyDocument::changeOccurred, m_aminoWindow, refresh);
+        connect(m_document, &MyDocument::factorDicReplaced, m_aminoWindow, refresh);
+        m_aminoWindow->setAfterMouseUp([this](bool showCursor, const SequencePtr& row, qint64 column) {
+            MyView& v = m_myView->view();
+            if (row) v.gCursorPoint = v.cursorPointAfter(row.get(), column);
+            v.bCursor = showCursor;
+            m_myView->refresh();
+        });
+    }
+    m_aminoWindow->setFactorDic();
+    m_aminoWindow->show();
+    m_aminoWindow->raise();
+    setViews();
+    validateMenuItems();
+}
+
+void MyDocumentWindow::NtView() {
+    if (!m_ntView) m_ntView = new NtViewSheet(m_bioFunctions.get(), this);
+    m_ntView->setFactorDic(m_document->sharedFactorDic());
+    m_ntView->drawText();
+    m_ntView->open();
 }

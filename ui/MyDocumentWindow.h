@@ -7,7 +7,10 @@
 #include <functional>
 #include <memory>
 
+class AminoViewWindow;
 class BioFunctions;
+class NtViewSheet;
+class WaveViewWindow;
 class FindWindow;
 class MyDocument;
 class QAbstractScrollArea;
@@ -87,6 +90,10 @@ public:
     QWidget* boxOfTexts() const { return m_boxOfTexts; }
     QWidget* boxControls() const { return m_boxControls; }
     QComboBox* palindromePopUp() const { return m_palindromePopUp; }
+    // The trace and translation windows and the back-translation sheet, once opened.
+    WaveViewWindow* waveWindow() const { return m_waveWindow; }
+    AminoViewWindow* aminoWindow() const { return m_aminoWindow; }
+    NtViewSheet* ntView() const { return m_ntView; }
 
 Q_SIGNALS:
     void windowWillClose(MyDocumentWindow* window);
@@ -116,6 +123,11 @@ private:
     void wireKeyboard();
     // leftButton:, rightButton: the selections slide by the move field's count (negative: left).
     void slideButton(qint64 sign);
+    // ---- trace, translation and back-translation ----
+    void wireCompanionViews();
+    void waveView();
+    void aminoView();
+    void NtView();
 
     MyDocument* m_document;
     std::unique_ptr<BioFunctions> m_bioFunctions;
@@ -140,6 +152,9 @@ private:
     QComboBox* m_palindromePopUp = nullptr;
     QComboBox* m_boxSelectPopUp = nullptr;
     FindWindow* m_findWindow = nullptr;
+    WaveViewWindow* m_waveWindow = nullptr;
+    AminoViewWindow* m_aminoWindow = nullptr;
+    NtViewSheet* m_ntView = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

@@ -150,6 +150,8 @@ public:
     Font gFont; // the font of gAttributeDic
 
     bool bCursor = false;
+    // A view that edits nothing (the translation view): cursor keys and selections only.
+    bool bReadOnly = false;
     bool bCursorOnOff = true;
     bool gbShiftOn = false, gbCommandShift = false, gbCapsLock = false;
     bool gbFindWithX = false, gbFindHiFn = false, gbFindWithCode = false;

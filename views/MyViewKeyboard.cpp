@@ -117,11 +117,12 @@ void MyViewKeyboard::keysWithCursor(const KeyEvent& event, const SequencePtr& ro
         _right(row, n);
         return;
     case DeleteCharacter:
-        deleteAtCursor(row, n);
+        if (!m_view.bReadOnly) deleteAtCursor(row, n);
         return;
     default:
         break;
     }
+    if (m_view.bReadOnly) return;
     // Command and option keys are no typing; neither are characters a row does not admit.
     if (event.modifierFlags & (CommandKeyMask | AlternateKeyMask)) return;
     if (!isResidueText(event.characters)) return;
@@ -133,7 +134,7 @@ void MyViewKeyboard::keysOnSelections(const KeyEvent& event) {
     const char16_t key = singleKey(event.characters);
     const bool arrow = key >= UpArrowFunctionKey && key <= RightArrowFunctionKey;
     if (arrow && m_view.gbShiftOn && (key == LeftArrowFunctionKey || key == RightArrowFunctionKey)) {
-        m_sliding._press(key);
+        if (!m_view.bReadOnly) m_sliding._press(key);
         return;
     }
     if (arrow) {
@@ -149,6 +150,7 @@ void MyViewKeyboard::keysOnSelections(const KeyEvent& event) {
         keyDown(event);
         return;
     }
+    if (m_view.bReadOnly) return;
     if (key == DeleteCharacter) {
         if (m_view.gbCapsLock) capsLockAlertOnce();
         delete_();
@@ -164,7 +166,7 @@ void MyViewKeyboard::keysOnSelections(const KeyEvent& event) {
 }
 
 void MyViewKeyboard::moveNamedRow(const SelectionDicPtr& name, char16_t key) {
-    if (key != UpArrowFunctionKey && key != DownArrowFunctionKey) return;
+    if (m_view.bReadOnly || (key != UpArrowFunctionKey && key != DownArrowFunctionKey)) return;
     SequenceArray& shown = dic().gSequenceArray;
     const auto it = std::find(shown.begin(), shown.end(), name->Sequence);
     if (it == shown.end()) return;
