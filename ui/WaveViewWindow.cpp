@@ -50,7 +50,11 @@ WaveViewWindow::WaveViewWindow(MyViewWidget* myView, QWidget* parent) : QWidget(
     const WaveControls initial;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    auto* bar = new QHBoxLayout;
+    // The controls may be cut at the right: the window can be as narrow as the tiling makes it.
+    auto* controls = new QWidget(this);
+    controls->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* bar = new QHBoxLayout(controls);
+    bar->setContentsMargins(0, 0, 0, 0);
     auto label = [this, bar](const QString& text, QWidget* w) {
         bar->addWidget(new QLabel(text, this));
         bar->addWidget(w);
@@ -80,7 +84,7 @@ WaveViewWindow::WaveViewWindow(MyViewWidget* myView, QWidget* parent) : QWidget(
     for (int c = 0; c < 4; ++c)
         m_base[c] = check(QString(QLatin1Char("ACGT"[c])), false);
     bar->addStretch(1);
-    layout->addLayout(bar);
+    layout->addWidget(controls);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(false);

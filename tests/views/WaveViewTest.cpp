@@ -74,8 +74,8 @@ TEST(WaveView, GridColumnsRowsAndSkippedReads) {
     EXPECT_FALSE(l.sHightEnabled);
     EXPECT_FALSE(l.sPeakHightEnabled);
     // Three grid rows: reads 1-3 down the first column, 4 and 5 down the second.
-    const QRectF expected[] = {{0, 400, 400, 200}, {0, 200, 400, 200}, {0, 0, 400, 200}, {400, 400, 400, 200},
-                               {400, 200, 400, 200}};
+    const QRectF expected[] = {
+        {0, 400, 400, 200}, {0, 200, 400, 200}, {0, 0, 400, 200}, {400, 400, 400, 200}, {400, 200, 400, 200}};
     for (size_t k = 0; k < 5; ++k)
         EXPECT_EQ(l.panels[k].rect, expected[k]) << k;
 
@@ -177,7 +177,8 @@ TEST(WaveView, ClipRuleCases) {
     {
         Clip c({0, 50, 150, 160, 170, 50}); // a plateau: flat along the line between the crossings
         const auto p = c.points(0, 6);
-        const std::vector<QPointF> expected = {{0, 0}, {0, 0}, {1, 50}, {1.5, 100}, {1.5, 100}, {4 + (1 - 50.0 / 120), 100}, {5, 50}};
+        const std::vector<QPointF> expected = {
+            {0, 0}, {0, 0}, {1, 50}, {1.5, 100}, {1.5, 100}, {4 + (1 - 50.0 / 120), 100}, {5, 50}};
         EXPECT_EQ(p, expected);
     }
     {
@@ -226,7 +227,9 @@ TEST(WaveView, ClipPointsStayInThePanelAndNeverGoBack) {
         for (size_t k = 0; k < p.size(); ++k) {
             EXPECT_GE(p[k].y(), c.rect.y()) << round;
             EXPECT_LE(p[k].y(), top + 1e-9) << round;
-            if (k > 0) EXPECT_GE(p[k].x(), p[k - 1].x() - 1e-9) << round << " at " << k;
+            if (k > 0) {
+                EXPECT_GE(p[k].x(), p[k - 1].x() - 1e-9) << round << " at " << k;
+            }
         }
     }
 }
@@ -252,7 +255,9 @@ TEST(WaveView, FlatWhereThereIsNoRoomOrNoPeak) {
                 ASSERT_FALSE(op.points.empty());
                 for (const QPointF& p : op.points) {
                     ASSERT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
-                    if (height <= 36 || (zeros && autoPeak)) EXPECT_EQ(p.y(), bottom) << height << autoPeak;
+                    if (height <= 36 || (zeros && autoPeak)) {
+                        EXPECT_EQ(p.y(), bottom) << height << autoPeak;
+                    }
                     EXPECT_LE(p.y(), l.panels[0].rect.bottom());
                 }
             }
@@ -276,7 +281,9 @@ TEST(WaveView, ReadsWithMissingTraceDataDrawWhatExists) {
         ASSERT_EQ(l.panels.size(), 2u);
         EXPECT_EQ(l.panels[0].hasWindow, column <= 3);
         for (const DrawOp& op : l.list.ops)
-            if (op.kind == DrawOp::Polyline) EXPECT_LE(op.points.size(), 1200u);
+            if (op.kind == DrawOp::Polyline) {
+                EXPECT_LE(op.points.size(), 1200u);
+            }
     }
 }
 
