@@ -10,29 +10,106 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Drops the points of a polyline that lie within `eps` of the line from the last kept point to the
+// next one: the picture stays the same to a tenth of a pixel, with far fewer segments to stroke.
+std::vector<QPointF> thinned(const std::vector<QPointF>& points, double eps) {
+    if (points.size() < 3) return points;
+    std::vector<QPointF> out;
+    out.reserve(points.size());
+    out.push_back(points.front());
+    for (size_t k = 1; k + 1 < points.size(); ++k) {
+        const QPointF a = out.back(), p = points[k], b = points[k + 1];
+        const double dx = b.x() - a.x(), dy = b.y() - a.y(), px = p.x() - a.x(), py = p.y() - a.y();
+        const double len2 = dx * dx + dy * dy;
+        // The distance from the segment, squared and times its length squared; a point off the
+        // segment's span (the curve turning back) is kept too.
+        const double cross = dy * px - dx * py, along = px * dx + py * dy;
+        const bool off =
+            len2 > 0 ? cross * cross > eps * eps * len2 || along < 0 || along > len2 : px * px + py * py > eps * eps;
+        if (off) out.push_back(p);
+    }
+    out.push_back(points.back());
+    return out;
+}
+} // namespace
+
 void WaveViewCanvas::setLayoutResult(WaveLayout layout) {
     m_layout = std::move(layout);
+    m_crisp.ops.clear();
+    m_curves.ops.clear();
+    const double eps = 0.1 / std::max(1.0, devicePixelRatioF());
+    for (const DrawOp& op : m_layout.list.ops) {
+        if (op.kind != DrawOp::Polyline) {
+            m_crisp.ops.push_back(op);
+            continue;
+        }
+        DrawOp curve = op;
+        curve.points = thinned(op.points, eps);
+        m_curves.ops.push_back(std::move(curve));
+    }
     setFixedSize(int(m_layout.frame.width()), std::max(1, int(m_layout.frame.height())));
+    m_image = renderImage(devicePixelRatioF());
     update();
 }
 
-void WaveViewCanvas::paintLayout(QPainter& painter) const {
+WaveViewCanvas::WaveViewCanvas(const QtTextMetrics& metrics, QWidget* parent)
+    : QWidget(parent), m_metrics(metrics),
+      m_painter(std::make_unique<AlignmentPainter>(metrics, WaveView::waveFont())) {}
+
+WaveViewCanvas::~WaveViewCanvas() = default;
+
+QImage WaveViewCanvas::renderImage(qreal dpr) {
+    const double W = m_layout.frame.width(), H = m_layout.frame.height();
+    QImage image((QSizeF(std::max(1.0, W), std::max(1.0, H)) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paintLayout(p);
+    return image;
+}
+
+void WaveViewCanvas::paintLayout(QPainter& painter) {
+    // The curves lie over the panels' fills and under nothing else: they may come last.
+    m_painter->setFlip(m_layout.frame.height(), 0, 0);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter->paint(painter, m_crisp);
+    // One path for each colour and width: a stroke call has a cost of its own, and a hundred
+    // panels have four hundred curves.
     painter.setRenderHint(QPainter::Antialiasing, true);
-    AlignmentPainter ap(m_metrics, WaveView::waveFont());
-    ap.setFlip(m_layout.frame.height(), 0, 0);
-    ap.paint(painter, m_layout.list);
+    painter.setBrush(Qt::NoBrush);
+    const double H = m_layout.frame.height();
+    std::vector<std::pair<std::pair<PackedColor, double>, QPainterPath>> paths;
+    for (const DrawOp& op : m_curves.ops) {
+        if (op.points.empty()) continue;
+        const auto key = std::make_pair(op.color, op.lineWidth);
+        auto it = std::find_if(paths.begin(), paths.end(), [&key](const auto& e) { return e.first == key; });
+        if (it == paths.end()) it = paths.insert(paths.end(), {key, QPainterPath()});
+        QPainterPath& path = it->second;
+        path.moveTo(op.points.front().x(), H - op.points.front().y());
+        for (size_t k = 1; k < op.points.size(); ++k)
+            path.lineTo(op.points[k].x(), H - op.points[k].y());
+    }
+    for (const auto& [key, path] : paths) {
+        painter.setPen(QPen(QColor::fromRgba(key.first), key.second, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.drawPath(path);
+    }
 }
 
 void WaveViewCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    paintLayout(painter);
+    painter.drawImage(QPointF(0, 0), m_image);
 }
 
 QSlider* WaveViewWindow::slider(int min, int max, int value) {

@@ -3,8 +3,10 @@
 #include "ui/QtTextMetrics.h"
 #include "views/WaveView.h"
 
+#include <QImage>
 #include <QWidget>
 
+class AlignmentPainter;
 class QCheckBox;
 class QComboBox;
 class QPainter;
@@ -16,11 +18,15 @@ class MyViewWidget;
 class WaveViewCanvas : public QWidget {
     Q_OBJECT
 public:
-    WaveViewCanvas(const QtTextMetrics& metrics, QWidget* parent = nullptr) : QWidget(parent), m_metrics(metrics) {}
+    WaveViewCanvas(const QtTextMetrics& metrics, QWidget* parent = nullptr);
+    ~WaveViewCanvas() override;
     void setLayoutResult(WaveLayout layout);
     const WaveLayout& layoutResult() const { return m_layout; }
     // Paints the layout through any painter (screen, image, printer); y is flipped here.
-    void paintLayout(QPainter& painter) const;
+    void paintLayout(QPainter& painter);
+    // The layout as an image (made when the layout changes; a paint only copies it).
+    QImage renderImage(qreal devicePixelRatio = 1.0);
+    const QImage& image() const { return m_image; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +34,11 @@ protected:
 private:
     const QtTextMetrics& m_metrics;
     WaveLayout m_layout;
+    // What is painted: the lines, texts and fills crisp, then the curves smoothed and thinned to
+    // what a device pixel can show.
+    DrawList m_crisp, m_curves;
+    QImage m_image;
+    std::unique_ptr<AlignmentPainter> m_painter; // keeps its glyphs from one picture to the next
 };
 
 // The trace window: the controls and a scroll area over the panels. Keys typed here go to the

@@ -32,6 +32,12 @@ void WaveView::setgPosition(SequencePtr sequence, qint64 charNo) {
     m_gPosition = charNo;
 }
 
+double WaveView::letterWidth(uchar c) {
+    double& w = m_letterWidth[c];
+    if (w <= 0) w = std::max(1e-9, measureWidth(QString(QChar(char16_t(c)))));
+    return w;
+}
+
 bool WaveView::_isCharNoSelected(qint64 q, const Sequence& sequence, const SelectionDicArray& selections) {
     const qint64 col = sequence.gFrontSpace() + q + 1;
     for (const SelectionDicPtr& r : selections)
@@ -126,7 +132,9 @@ WaveLayout WaveView::drawRect(const QRectF& enclosing, const WaveControls& contr
             p.s = qint64(double(p.centre) - hw);
             p.e = qint64(double(p.centre) + hw);
         }
+        p.firstOp = out.list.ops.size();
         drawPanel(p, controls, p.sequence == m_gSequence, cursorShown, out.list);
+        p.endOp = out.list.ops.size();
         out.panels.push_back(std::move(p));
     }
     return out;
@@ -180,11 +188,12 @@ void WaveView::drawPanel(const WavePanel& panel, const WaveControls& controls, b
                 if (nameX > px + 10 + wn + 10) out.text(t, px + 10, nameY, wn, lineH, fore);
                 firstDone = true;
             }
-            const QString letter{QChar(char16_t(uchar(S.gSequence().at(q))))};
-            const double w = measureWidth(letter);
+            const uchar ch = uchar(S.gSequence().at(q));
+            const double w = letterWidth(ch);
             const double lx = xOf(p) - w / 2;
             if (_isCharNoSelected(q, S, d.gSelectedDicArray)) out.fill(lx, letterY, w, lineH, selected);
-            out.text(letter, lx, letterY, w, lineH, fore);
+            // A letter is a glyph in a cell of exactly its width: drawn where a text would be.
+            out.glyph(char16_t(ch), lx, letterY, w, lineH, fore);
         } else if (!lastDone && p >= panel.e) {
             const QString t = QString::number(number(q - 1));
             const double wn = measureWidth(t);

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,7 @@
 struct WaveControls {
     qint64 sHight = 200;      // panel height when AutoFit is off
     qint64 sPeakHight = 1600; // vertical scale when AutoPeakFit is off: a sample v is v * this / 1600 / 1600 points
-    qint64 sWidht = 200;      // horizontal scale: gWidth / 200 points per sample
+    qint64 sWidht = 400;      // horizontal scale: gWidth / 200 points per sample (2: letters apart)
     int numPop = 0;           // panel columns: the selected index + 1
     bool AutoFit = true;
     bool AutoPeakFit = true;
@@ -30,6 +31,7 @@ struct WavePanel {
     qint64 s = 0, e = 0;
     qint64 centre = 0; // the cursor residue's peak
     bool hasWindow = false;
+    size_t firstOp = 0, endOp = 0; // its operations in the draw list
 };
 
 // What a layout of the trace viewer gives: the view's frame (in the enclosing view, y up), whether
@@ -81,6 +83,8 @@ public:
 private:
     void drawPanel(const WavePanel& panel, const WaveControls& controls, bool current, bool cursorShown, DrawList& out);
     double measureWidth(const QString& text) const { return m_metrics->width(m_font, text); }
+    // The width of a one-letter text, measured once.
+    double letterWidth(uchar c);
 
     const TextMetrics* m_metrics;
     Font m_font;
@@ -94,5 +98,6 @@ private:
     qint64 m_hight = 0;
     qint64 m_aPeakHight = 0;
     bool m_flat = false;
+    std::array<double, 256> m_letterWidth{};
     std::vector<QPointF> m_path[4]; // pathA, pathC, pathG, pathT: emptied for every panel
 };

@@ -120,8 +120,8 @@ TEST(WaveView, WindowNamesLettersAndNumbers) {
     EXPECT_NE(std::find(all.begin(), all.end(), QStringLiteral("<- rev")), all.end());
     // Letters of the peaks strictly inside 105..305: residues 11..29, centred on their peaks.
     std::vector<const DrawOp*> letters;
-    for (const DrawOp* op : t)
-        if (op->text.size() == 1 && op->y == 100 + 100 - 28) letters.push_back(op); // the upper panel
+    for (const DrawOp& op : l.list.ops)
+        if (op.kind == DrawOp::Glyph && op.y == 100 + 100 - 28) letters.push_back(&op); // the upper panel
     ASSERT_EQ(letters.size(), 19u);
     EXPECT_EQ(letters[0]->x, 2 * (115 - 105) - 3.5);
     // Numbers: the first letter's residue at the left, the one before the first peak past the window
@@ -375,7 +375,7 @@ TEST(WaveView, LettersAndCurvesMatchTraceDump) {
                     expected.push_back({QString(QLatin1Char(ref.bases[qsizetype(q)])),
                                         double(((ref.peaks[q] - s) * 400) / 200) - 3.5});
             for (const DrawOp& op : l.list.ops)
-                if (op.kind == DrawOp::Text && op.text.size() == 1 && op.y == 300 - 28) ours.push_back({op.text, op.x});
+                if (op.kind == DrawOp::Glyph && op.y == 300 - 28) ours.push_back({QString(QChar(op.glyph)), op.x});
             EXPECT_EQ(ours, expected) << "column " << column;
             // Curves: every point below the clip line is the sample at its place.
             int channelIndex = 0;
