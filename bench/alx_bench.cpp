@@ -10,6 +10,7 @@
 #include "document/MyDocument.h"
 #include "formats/TextReader.h"
 #include "analysis/TermSearch.h"
+
 #include "analysis/CodonTranslator.h"
 #include "views/AminoView2.h"
 #include "views/MyView.h"
@@ -46,7 +47,8 @@ long peakKiB() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT | translate IN FRAME OUT | trace IN PREFIX\n");
+    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT "
+                         "| translate IN FRAME OUT | trace IN PREFIX\n");
     return 2;
 }
 
@@ -172,8 +174,8 @@ int translate(const char* in, long frame, const char* out) {
     }
     if (!save.commit()) return std::fprintf(stderr, "cannot write %s\n", out), 1;
     std::fprintf(stderr, "%zu rows: read %lld ms, translated %lld ms, written %lld ms, peak %ld KiB\n",
-                 amino.factorDic()->gSequenceArray.size(), qint64(readMs), qint64(translateMs),
-                 qint64(timer.elapsed()), peakKiB());
+                 amino.factorDic()->gSequenceArray.size(), qint64(readMs), qint64(translateMs), qint64(timer.elapsed()),
+                 peakKiB());
     return 0;
 }
 
@@ -202,8 +204,8 @@ int trace(int argc, char** argv, const char* in, const char* prefix) {
         for (int k = from; k < pictures; k += step) {
             const qint64 first = qint64(k) * kBases, last = std::min(first + kBases, L) - 1;
             // The 40 bases across the picture.
-            const qint64 span = std::max<qint64>(1, qint64(read->Position()[size_t(last)]) -
-                                                        qint64(read->Position()[size_t(first)]));
+            const qint64 span =
+                std::max<qint64>(1, qint64(read->Position()[size_t(last)]) - qint64(read->Position()[size_t(first)]));
             WaveControls c;
             c.Emphasis = false;
             c.sWidht = std::max<qint64>(1, qint64(kWidth) * 200 * (last - first) / (span * kBases));

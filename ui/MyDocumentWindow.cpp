@@ -267,8 +267,8 @@ void MyDocumentWindow::setViews() {
     // The tiling works with y up from the screen's lower left corner.
     const bool trace = m_waveWindow && m_waveWindow->isVisible();
     const bool translation = m_aminoWindow && m_aminoWindow->isVisible();
-    const TileFrames f = ::setViews(QRectF(0, 0, avail.width(), avail.height()), m_myView->view().frameSize(), trace,
-                                    translation);
+    const TileFrames f =
+        ::setViews(QRectF(0, 0, avail.width(), avail.height()), m_myView->view().frameSize(), trace, translation);
     auto place = [&avail](QWidget* w, const QRectF& r) {
         w->setGeometry(QRect(avail.x() + int(r.x()), avail.top() + int(avail.height() - r.y() - r.height()),
                              int(r.width()), int(r.height())));

@@ -55,7 +55,9 @@ public:
     void setRangeSelectionHandler(std::function<void(bool)> handler) { m_rangeSelection = std::move(handler); }
     // Who follows the row and column under the cursor (the trace viewer): told after a key, a click
     // or a refresh that moved them.
-    void setCursorHandler(std::function<void(const SequencePtr&, qint64)> handler) { m_cursorMoved = std::move(handler); }
+    void setCursorHandler(std::function<void(const SequencePtr&, qint64)> handler) {
+        m_cursorMoved = std::move(handler);
+    }
     // Who hears each mouse-up, with its point in the view's coordinates (the translation view).
     void setMouseUpHandler(std::function<void(QPointF)> handler) { m_mouseUp = std::move(handler); }
     // The row and the 1-based column under the cursor (none without a cursor).
