@@ -587,20 +587,22 @@ void MyDocumentWindow::wireCompanionViews() {
     connect(action(QStringLiteral("waveView:")), &QAction::triggered, this, &MyDocumentWindow::waveView);
     connect(action(QStringLiteral("aminoView:")), &QAction::triggered, this, &MyDocumentWindow::aminoView);
     connect(action(QStringLiteral("NtView:")), &QAction::triggered, this, &MyDocumentWindow::NtView);
+    // QDWaveDataWasEdited from the alignment view's keys and clicks.
+    auto post = [this] { Q_EMIT m_document->waveDataWasEdited(); };
+    m_myView->keyboard().waveDataWasEdited = post;
+    m_myView->mouse().waveDataWasEdited = post;
 }
 
 void MyDocumentWindow::waveView() {
     if (!m_waveWindow) {
         m_waveWindow = new WaveViewWindow(m_myView, this);
-        auto post = [this] { Q_EMIT m_document->waveDataWasEdited(); };
-        m_myView->keyboard().waveDataWasEdited = post;
-        m_myView->mouse().waveDataWasEdited = post;
         connect(m_document, &MyDocument::waveDataWasEdited, m_waveWindow, &WaveViewWindow::upDate);
         connect(m_document, &MyDocument::changeOccurred, m_waveWindow, &WaveViewWindow::upDate);
         m_myView->setCursorHandler([this](const SequencePtr& row, qint64 column) {
             if (column > 0) m_waveWindow->setgPosition(row, column);
         });
     }
+    m_waveWindow->setWindowTitle(m_document->displayName() + tr(" - Trace"));
     m_waveWindow->setFactorDic(m_document->sharedFactorDic());
     qint64 column = 0;
     const SequencePtr row = m_myView->cursorRow(&column);
@@ -630,6 +632,7 @@ void MyDocumentWindow::aminoView() {
             m_myView->refresh();
         });
     }
+    m_aminoWindow->setWindowTitle(m_document->displayName() + tr(" - Translation"));
     m_aminoWindow->setFactorDic();
     m_aminoWindow->show();
     m_aminoWindow->raise();
