@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 NtViewSheet::NtViewSheet(const BioFunctions* bio, QWidget* parent) : QDialog(parent), m_bio(bio) {
     setObjectName(QStringLiteral("ntViewSheet"));
     setWindowTitle(tr("Back-translation"));

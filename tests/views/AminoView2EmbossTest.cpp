@@ -149,7 +149,8 @@ TEST(BackTranslationTable, EdgeCases) {
     l = backTranslationTable("L-B", plain, false, false);
     EXPECT_EQ(l[1], QStringLiteral("YTN??????\n"));
     EXPECT_EQ(l[8], QStringLiteral("CTG      \n"));
-    EXPECT_EQ(backTranslationTable("", plain, false, false), QStringList(9, QStringLiteral("\n")));
+    const QString lf = QStringLiteral("\n");
+    EXPECT_EQ(backTranslationTable("", plain, false, false), QStringList({lf, lf, lf, lf, lf, lf, lf, lf, lf}));
     // Sorting by usage: the largest count first, equal counts in table order.
     table.Count[size_t(table.Seq.indexOf(QStringLiteral("CTG")))] = 50;
     table.Count[size_t(table.Seq.indexOf(QStringLiteral("TTG")))] = 20;

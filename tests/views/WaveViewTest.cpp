@@ -372,8 +372,8 @@ TEST(WaveView, LettersAndCurvesMatchTraceDump) {
             std::vector<std::pair<QString, double>> expected, ours;
             for (size_t q = 0; q < ref.peaks.size(); ++q)
                 if (s < ref.peaks[q] && ref.peaks[q] < e)
-                    expected.push_back({QString(QLatin1Char(ref.bases[qsizetype(q)])),
-                                        double(((ref.peaks[q] - s) * 400) / 200) - 3.5});
+                    expected.push_back(
+                        {QString(QLatin1Char(ref.bases.at(int(q)))), double(((ref.peaks[q] - s) * 400) / 200) - 3.5});
             for (const DrawOp& op : l.list.ops)
                 if (op.kind == DrawOp::Glyph && op.y == 300 - 28) ours.push_back({QString(QChar(op.glyph)), op.x});
             EXPECT_EQ(ours, expected) << "column " << column;
