@@ -65,16 +65,9 @@ SequencePtr MyViewWidget::cursorRow(qint64* column) const {
     *column = 0;
     if (!m_view.bCursor) return nullptr;
     qint64 n = 0;
-    SequencePtr row = m_view.getSeqAndNumber(m_view.gCursorPoint, &n);
-    if (row && n == 0) {
-        // Before a row's first column: the column to the right.
-        qint64 right = 0;
-        if (SequencePtr r = m_view.getSeqAndNumber(m_view.gCursorPoint + QPointF(m_view.gCharSpace, 0), &right)) {
-            row = r;
-            n = right;
-        }
-    }
-    if (row) *column = n;
+    const SequencePtr row = m_view.getSeqAtCursor(&n);
+    // The residue left of the cursor; before a row's first residue, that residue.
+    if (row) *column = std::max<qint64>(n, row->gFrontSpace() + 1);
     return row;
 }
 

@@ -82,14 +82,7 @@ void MyViewKeyboard::keyDown(const KeyEvent& original) {
     if (m_view.gTheMode == TheModeBox) return;
     if (m_view.bCursor) {
         qint64 n = 0;
-        SequencePtr row = m_view.getSeqAndNumber(m_view.gCursorPoint, &n);
-        if (row && n == 0) {
-            qint64 right = 0;
-            if (SequencePtr r = m_view.getSeqAndNumber(m_view.gCursorPoint + QPointF(m_view.gCharSpace, 0), &right)) {
-                row = r;
-                n = right - 1;
-            }
-        }
+        const SequencePtr row = m_view.getSeqAtCursor(&n);
         if (row) {
             keysWithCursor(event, row, n);
             return;

@@ -1,6 +1,7 @@
 #include "views/WaveView.h"
 
 #include "formats/TraceReaders.h"
+#include "support/TraceDump.h"
 #include "views/ViewFixtures.h"
 
 #include <QDir>
@@ -292,34 +293,6 @@ TEST(WaveView, ReadsWithMissingTraceDataDrawWhatExists) {
 const char* const kAbiFolder = "/usr/share/doc/python-biopython-doc/Tests/Abi";
 const char* const kEmbossAbi = "/usr/share/EMBOSS/test/data/abiview.abi";
 
-struct Dump {
-    QByteArray bases;
-    std::vector<qint64> peaks;
-    std::vector<qint64> channel[4];
-};
-
-bool traceDump(const QString& path, Dump* out) {
-    bool ok = false;
-    const QByteArray text = alxtest::runProgram(QStringLiteral("trace_dump"), {path}, {}, &ok);
-    if (!ok) return false;
-    QByteArray section;
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.startsWith('[')) {
-            section = line.trimmed();
-            continue;
-        }
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (line.trimmed().isEmpty()) continue;
-        if (section == "[Bases]" && f.size() >= 2) {
-            out->bases.append(f[0].at(0) == '-' ? 'N' : f[0].at(0));
-            out->peaks.push_back(f[1].toLongLong());
-        }
-        for (int k = 0; k < 4; ++k)
-            if (section == QByteArray("[") + "ACGT"[k] + "_Trace]") out->channel[k].push_back(f[0].toLongLong());
-    }
-    return !out->bases.isEmpty();
-}
-
 QStringList packagedReads(QTemporaryDir& tmp) {
     QStringList paths;
     if (QFile::exists(QString::fromLatin1(kEmbossAbi))) paths << QString::fromLatin1(kEmbossAbi);
@@ -344,8 +317,9 @@ TEST(WaveView, LettersAndCurvesMatchTraceDump) {
     int reads = 0;
     for (const QString& path : packagedReads(tmp)) {
         const RowsRead r = readABIFFile(path);
-        Dump ref;
-        if (r.failed || r.rows.empty() || !traceDump(path, &ref)) continue;
+        alxtest::TraceReference ref;
+        if (r.failed || r.rows.empty() || !alxtest::traceDump(path, &ref)) continue;
+        ref.bases.replace('-', 'N');
         SCOPED_TRACE(path.toStdString());
         ++reads;
         Wave w;
