@@ -58,10 +58,6 @@ AminoViewWindow::AminoViewWindow(MyDocument* document, const BioFunctions* bio, 
     m_view->view().setMyBioFunctions(bio);
     m_seqTextAminoView = new QLabel(this);
     m_seqTextAminoView->setObjectName(QStringLiteral("seqTextAminoView"));
-    m_view->setStatusHandler([this](const QString& text) {
-        m_seqTextAminoView->setText(text);
-        m_seqTextAminoView->repaint();
-    });
     m_view->setMouseUpHandler([this](QPointF p) { mouseUp(p); });
     layout->addWidget(m_view, 1);
     layout->addWidget(m_seqTextAminoView);

@@ -620,6 +620,8 @@ void MyDocumentWindow::aminoView() {
         // The translation window's status field.
         delete m_seqTextAminoView;
         m_seqTextAminoView = m_aminoWindow->seqTextAminoView();
+        m_aminoWindow->view()->setStatusHandler(
+            [this](const QString& text) { setNumAndName(text, StatusSender::TranslationView); });
         auto refresh = [this] {
             if (m_aminoWindow->isVisible() && !m_aminoWindow->isActiveWindow()) m_aminoWindow->scheduleRefresh();
         };

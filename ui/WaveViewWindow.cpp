@@ -222,6 +222,8 @@ void WaveViewWindow::setgPosition(const SequencePtr& sequence, qint64 charNo) {
 }
 
 void WaveViewWindow::upDate() {
+    // A hidden window is laid out when it is shown.
+    if (!isVisible()) return;
     const QSize vp = m_scroll->viewport()->size();
     const bool cursor = m_myView && m_myView->view().bCursor;
     WaveLayout layout = m_waveView.drawRect(QRectF(0, 0, vp.width(), vp.height()), controls(), cursor);

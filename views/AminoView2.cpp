@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <unordered_set>
 
 namespace {
 qint64 floorDiv(qint64 a, qint64 b) {
@@ -138,6 +139,12 @@ SelectionDicArray AminoView2::_changeAADicArray(const SelectionDicArray& records
 bool AminoView2::mouseUp(FactorDic& document, const SequencePtr& clickedRow, qint64 clicked, SequencePtr* cursorRow,
                          qint64* cursorColumn) const {
     document.gSelectedDicArray = _changeAADicArray(m_factorDic->gSelectedDicArray);
+    // Only rows the document still shows (the view may be a refresh behind).
+    std::unordered_set<const Sequence*> shown;
+    for (const SequencePtr& s : document.gSequenceArray)
+        shown.insert(s.get());
+    std::erase_if(document.gSelectedDicArray,
+                  [&shown](const SelectionDicPtr& r) { return !shown.count(r->Sequence.get()); });
     for (const SequencePtr& s : document.gSequenceArray)
         s->setNameSelected(false);
     for (const SelectionDicPtr& r : document.gSelectedDicArray)
@@ -152,7 +159,7 @@ bool AminoView2::mouseUp(FactorDic& document, const SequencePtr& clickedRow, qin
         return false;
     }
     const SequencePtr N = nucleotideOf(clickedRow);
-    if (!N || clicked <= 0) return false;
+    if (!N || clicked <= 0 || !shown.count(N.get())) return false;
     const qint64 f = N->gFrontSpace(), L = qint64(N->gSequence().size());
     const qint64 c1 = nucleotideColumns(clicked, clicked, m_frame).first;
     *cursorRow = N;

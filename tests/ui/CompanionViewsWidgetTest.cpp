@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -208,6 +209,18 @@ TEST_F(CompanionViews, TranslationWindowIsReadOnlyAndMapsSelectionsBack) {
     EXPECT_EQ(back->document()->factorDic().gBioProperty, 1);
     EXPECT_EQ(back->document()->factorDic().gSuperSeqArray.size(), 2u);
     EXPECT_FALSE(amino->writeAminoFile(dir.filePath(QStringLiteral("no/such/folder/x"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no/such/folder/x.alra"))));
+    // The save panel: a sheet on the translation window, proposing the name.
+    amino->makeAminoFile();
+    auto* panel = amino->findChild<QFileDialog*>(QStringLiteral("makeAminoFilePanel"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("alra"));
+    panel->reject();
+    // The status field of the translation window.
+    w->setNumAndName(QStringLiteral("status"), StatusSender::TranslationView);
+    EXPECT_EQ(amino->seqTextAminoView()->text(), QStringLiteral("status"));
 
     savePicture(amino->grab().toImage(), "translation.png");
     w->close();

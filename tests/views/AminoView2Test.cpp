@@ -196,6 +196,15 @@ TEST(AminoView2, MouseUpSelectsTheNucleotideRow) {
     EXPECT_TRUE(t.nt.dic->gSelectedDicArray.empty());
     EXPECT_EQ(cursorRow, b);
     EXPECT_EQ(column, 6);
+
+    // A row the document no longer shows (the view a refresh behind) is neither selected nor given the cursor.
+    t.nt.dic->gSequenceArray.pop_back();
+    view.gSelectedDicArray = {record<SelectionDic>(Tb, 2, 2)};
+    EXPECT_FALSE(t.amino.mouseUp(*t.nt.dic, Tb, 2, &cursorRow, &column));
+    EXPECT_TRUE(t.nt.dic->gSelectedDicArray.empty());
+    view.gSelectedDicArray.clear();
+    EXPECT_FALSE(t.amino.mouseUp(*t.nt.dic, Tb, 2, &cursorRow, &column));
+    EXPECT_FALSE(cursorRow);
 }
 
 TEST(AminoView2, OnlyChangedRowsAreTranslatedAgain) {
