@@ -55,12 +55,26 @@ void WaveViewCanvas::setLayoutResult(WaveLayout layout) {
             m_crisp.ops.push_back(op);
             continue;
         }
-        DrawOp curve = op;
+        DrawOp curve;
+        curve.kind = DrawOp::Polyline;
+        curve.color = op.color;
+        curve.lineWidth = op.lineWidth;
         curve.points = thinned(op.points, eps);
         m_curves.ops.push_back(std::move(curve));
     }
     setFixedSize(int(m_layout.frame.width()), std::max(1, int(m_layout.frame.height())));
-    m_image = renderImage(devicePixelRatioF());
+    // The picture's buffer is kept while the size stays.
+    const qreal dpr = devicePixelRatioF();
+    const QSize size =
+        (QSizeF(std::max(1.0, m_layout.frame.width()), std::max(1.0, m_layout.frame.height())) * dpr).toSize();
+    if (m_image.size() != size || m_image.devicePixelRatio() != dpr) {
+        m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(dpr);
+    }
+    m_image.fill(Qt::white);
+    QPainter p(&m_image);
+    paintLayout(p);
+    p.end();
     update();
 }
 
