@@ -7,8 +7,8 @@
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
 #include "ui/AminoViewWindow.h"
+#include "ui/CompanionViews.h"
 #include "ui/FindWindow.h"
-#include "ui/NtViewSheet.h"
 #include "ui/WaveViewWindow.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
@@ -257,7 +257,23 @@ void MyDocumentWindow::buildMenus() {
             &MyDocumentWindow::clearFindResults);
     connectViewCommands();
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
-    wireCompanionViews();
+    m_companions = std::make_unique<CompanionViews>(
+        this, m_document, m_myView, m_bioFunctions.get(),
+        CompanionViews::Hooks{[this] { setViews(); }, [this] { validateMenuItems(); },
+                              [this](const QString& text) { setNumAndName(text, StatusSender::TranslationView); }});
+    connect(action(QStringLiteral("waveView:")), &QAction::triggered, this, [this] { m_companions->waveView(); });
+    connect(action(QStringLiteral("aminoView:")), &QAction::triggered, this, [this] { m_companions->aminoView(); });
+    connect(action(QStringLiteral("NtView:")), &QAction::triggered, this, [this] { m_companions->NtView(); });
+}
+
+WaveViewWindow* MyDocumentWindow::waveWindow() const {
+    return m_companions->waveWindow();
+}
+AminoViewWindow* MyDocumentWindow::aminoWindow() const {
+    return m_companions->aminoWindow();
+}
+NtViewSheet* MyDocumentWindow::ntView() const {
+    return m_companions->ntView();
 }
 
 void MyDocumentWindow::setViews() {
@@ -265,20 +281,15 @@ void MyDocumentWindow::setViews() {
     if (!screen) return;
     const QRect avail = screen->availableGeometry();
     // The tiling works with y up from the screen's lower left corner.
-    const bool trace = m_waveWindow && m_waveWindow->isVisible();
-    const bool translation = m_aminoWindow && m_aminoWindow->isVisible();
-    const TileFrames f =
-        ::setViews(QRectF(0, 0, avail.width(), avail.height()), m_myView->view().frameSize(), trace, translation);
+    const TileFrames f = ::setViews(QRectF(0, 0, avail.width(), avail.height()), m_myView->view().frameSize(),
+                                    m_companions->traceWindowVisible(), m_companions->translationWindowVisible());
     auto place = [&avail](QWidget* w, const QRectF& r) {
         w->setGeometry(QRect(avail.x() + int(r.x()), avail.top() + int(avail.height() - r.y() - r.height()),
                              int(r.width()), int(r.height())));
         w->raise();
     };
-    if (f.trace) {
-        place(m_waveWindow, *f.trace);
-        m_waveWindow->upDate();
-    }
-    if (f.translation) place(m_aminoWindow, *f.translation);
+    if (f.trace) place(waveWindow(), *f.trace);
+    if (f.translation) place(aminoWindow(), *f.translation);
     place(this, f.alignment);
 }
 
@@ -354,8 +365,8 @@ bool notYetAvailable(const QString& action) {
 void MyDocumentWindow::validateMenuItems() {
     MenuState state = m_document->menuState();
     state.sortboxVisible = false;
-    state.translationWindowVisible = m_aminoWindow && m_aminoWindow->isVisible();
-    state.traceWindowVisible = m_waveWindow && m_waveWindow->isVisible();
+    state.translationWindowVisible = m_companions->translationWindowVisible();
+    state.traceWindowVisible = m_companions->traceWindowVisible();
     for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
         it.value()->setEnabled(!notYetAvailable(it.key()) && MyDocument::validateMenuItem(it.key(), state) &&
                                m_myView->view().validateMenuItem(it.key()));
@@ -438,15 +449,16 @@ void MyDocumentWindow::setFactorDicToClasses() {
     // The views and helpers that exist take the dictionary, in this order.
     m_bioFunctions->setFactorDic(m_document->sharedFactorDic());
     m_myView->view().setFactorDic(m_document->sharedFactorDic());
-    if (m_waveWindow) m_waveWindow->setFactorDic(m_document->sharedFactorDic());
-    if (m_aminoWindow && m_aminoWindow->isVisible()) m_aminoWindow->scheduleRefresh();
-    if (m_ntView) m_ntView->setFactorDic(m_document->sharedFactorDic());
+    m_companions->setFactorDic();
     if (m_wired) m_myView->refresh();
     validateMenuItems();
 }
 
 void MyDocumentWindow::setNumAndName(const QString& text, StatusSender sender) {
-    QLabel* field = sender == StatusSender::AlignmentView ? m_seqText : m_seqTextAminoView;
+    QLabel* field = m_seqText;
+    // The translation window's field, once the window exists.
+    if (sender == StatusSender::TranslationView)
+        field = aminoWindow() ? aminoWindow()->seqTextAminoView() : m_seqTextAminoView;
     field->setText(text);
     field->repaint();
 }
@@ -510,11 +522,10 @@ void MyDocumentWindow::setProperty(int tag, bool fromSender) {
 
 void MyDocumentWindow::cursorTimer() {
     ++m_cursorTicks;
-    // The trace window counts as key: its keys move this view's cursor.
+    // The trace window counts as key (its keys move this cursor); a tick after a scroll only redraws.
     const bool scrolledOnly = m_myView->view().gScrolled;
-    m_myView->cursorTimer(isActiveWindow() || (m_waveWindow && m_waveWindow->isActiveWindow()));
-    if (!scrolledOnly && m_aminoWindow && m_aminoWindow->isVisible())
-        m_aminoWindow->view()->cursorTimer(m_aminoWindow->isActiveWindow());
+    m_myView->cursorTimer(isActiveWindow() || m_companions->traceWindowIsKey());
+    if (!scrolledOnly) m_companions->cursorTimer();
 }
 
 void MyDocumentWindow::updateTitle() {
@@ -542,8 +553,7 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     // find is cancelled.
     if (m_findWindow) m_findWindow->cancelAndWait();
     m_cursorTimer->stop();
-    for (QWidget* w : {static_cast<QWidget*>(m_waveWindow), static_cast<QWidget*>(m_aminoWindow)})
-        if (w) w->close();
+    m_companions->closeWindows();
     saveGeometrySetting();
     m_closed = true;
     event->accept();
@@ -579,72 +589,4 @@ void MyDocumentWindow::slideButton(qint64 sign) {
     if (n == 0) return;
     // One undo step when anything moved; the document's change signal redraws.
     m_myView->keyboard().sliding().slideButton(n);
-}
-
-// ---- trace, translation and back-translation ----
-
-void MyDocumentWindow::wireCompanionViews() {
-    connect(action(QStringLiteral("waveView:")), &QAction::triggered, this, &MyDocumentWindow::waveView);
-    connect(action(QStringLiteral("aminoView:")), &QAction::triggered, this, &MyDocumentWindow::aminoView);
-    connect(action(QStringLiteral("NtView:")), &QAction::triggered, this, &MyDocumentWindow::NtView);
-    // QDWaveDataWasEdited from the alignment view's keys and clicks.
-    auto post = [this] { Q_EMIT m_document->waveDataWasEdited(); };
-    m_myView->keyboard().waveDataWasEdited = post;
-    m_myView->mouse().waveDataWasEdited = post;
-}
-
-void MyDocumentWindow::waveView() {
-    if (!m_waveWindow) {
-        m_waveWindow = new WaveViewWindow(m_myView, this);
-        connect(m_document, &MyDocument::waveDataWasEdited, m_waveWindow, &WaveViewWindow::upDate);
-        connect(m_document, &MyDocument::changeOccurred, m_waveWindow, &WaveViewWindow::upDate);
-        m_myView->setCursorHandler([this](const SequencePtr& row, qint64 column) {
-            if (column > 0) m_waveWindow->setgPosition(row, column);
-        });
-    }
-    m_waveWindow->setWindowTitle(m_document->displayName() + tr(" - Trace"));
-    m_waveWindow->setFactorDic(m_document->sharedFactorDic());
-    qint64 column = 0;
-    const SequencePtr row = m_myView->cursorRow(&column);
-    if (column > 0) m_waveWindow->waveView().setgPosition(row, column);
-    m_waveWindow->show();
-    m_waveWindow->raise();
-    m_waveWindow->upDate();
-    setViews();
-    validateMenuItems();
-}
-
-void MyDocumentWindow::aminoView() {
-    if (!m_aminoWindow) {
-        m_aminoWindow = new AminoViewWindow(m_document, m_bioFunctions.get(), m_myView, this);
-        // The translation window's status field.
-        delete m_seqTextAminoView;
-        m_seqTextAminoView = m_aminoWindow->seqTextAminoView();
-        m_aminoWindow->view()->setStatusHandler(
-            [this](const QString& text) { setNumAndName(text, StatusSender::TranslationView); });
-        auto refresh = [this] {
-            if (m_aminoWindow->isVisible() && !m_aminoWindow->isActiveWindow()) m_aminoWindow->scheduleRefresh();
-        };
-        connect(m_document, &MyDocument::changeOccurred, m_aminoWindow, refresh);
-        connect(m_document, &MyDocument::factorDicReplaced, m_aminoWindow, refresh);
-        m_aminoWindow->setAfterMouseUp([this](bool showCursor, const SequencePtr& row, qint64 column) {
-            MyView& v = m_myView->view();
-            if (row) v.gCursorPoint = v.cursorPointAfter(row.get(), column);
-            v.bCursor = showCursor;
-            m_myView->refresh();
-        });
-    }
-    m_aminoWindow->setWindowTitle(m_document->displayName() + tr(" - Translation"));
-    m_aminoWindow->setFactorDic();
-    m_aminoWindow->show();
-    m_aminoWindow->raise();
-    setViews();
-    validateMenuItems();
-}
-
-void MyDocumentWindow::NtView() {
-    if (!m_ntView) m_ntView = new NtViewSheet(m_bioFunctions.get(), this);
-    m_ntView->setFactorDic(m_document->sharedFactorDic());
-    m_ntView->drawText();
-    m_ntView->open();
 }

@@ -9,6 +9,7 @@
 
 class AminoViewWindow;
 class BioFunctions;
+class CompanionViews;
 class NtViewSheet;
 class WaveViewWindow;
 class FindWindow;
@@ -91,9 +92,9 @@ public:
     QWidget* boxControls() const { return m_boxControls; }
     QComboBox* palindromePopUp() const { return m_palindromePopUp; }
     // The trace and translation windows and the back-translation sheet, once opened.
-    WaveViewWindow* waveWindow() const { return m_waveWindow; }
-    AminoViewWindow* aminoWindow() const { return m_aminoWindow; }
-    NtViewSheet* ntView() const { return m_ntView; }
+    WaveViewWindow* waveWindow() const;
+    AminoViewWindow* aminoWindow() const;
+    NtViewSheet* ntView() const;
 
 Q_SIGNALS:
     void windowWillClose(MyDocumentWindow* window);
@@ -123,11 +124,6 @@ private:
     void wireKeyboard();
     // leftButton:, rightButton: the selections slide by the move field's count (negative: left).
     void slideButton(qint64 sign);
-    // ---- trace, translation and back-translation ----
-    void wireCompanionViews();
-    void waveView();
-    void aminoView();
-    void NtView();
 
     MyDocument* m_document;
     std::unique_ptr<BioFunctions> m_bioFunctions;
@@ -152,9 +148,7 @@ private:
     QComboBox* m_palindromePopUp = nullptr;
     QComboBox* m_boxSelectPopUp = nullptr;
     FindWindow* m_findWindow = nullptr;
-    WaveViewWindow* m_waveWindow = nullptr;
-    AminoViewWindow* m_aminoWindow = nullptr;
-    NtViewSheet* m_ntView = nullptr;
+    std::unique_ptr<CompanionViews> m_companions;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;
