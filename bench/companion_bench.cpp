@@ -96,9 +96,10 @@ void BM_TraceCursorStep(benchmark::State& state) {
     for (auto _ : state) {
         QTest::keyClick(d.widget.get(), right ? Qt::Key_Right : Qt::Key_Left);
         right = !right;
-        // The key's layout rendered the picture (as the window does); it goes to a 1600 x 1000 image.
+        // The paint of the window's visible 1600 x 1000.
+        image.fill(Qt::white);
         QPainter p(&image);
-        p.drawImage(QPointF(0, 0), wave.canvas()->image());
+        wave.canvas()->paintLayout(p, QRectF(0, 0, 1600, 1000));
         p.end();
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -47,40 +48,37 @@ std::vector<QPointF> thinned(const std::vector<QPointF>& points, double eps) {
 
 void WaveViewCanvas::setLayoutResult(WaveLayout layout) {
     m_layout = std::move(layout);
-    m_crisp.ops.clear();
-    m_curves.ops.clear();
+    const auto& ops = m_layout.list.ops;
+    const auto& panels = m_layout.panels;
+    m_base.ops.assign(ops.begin(), ops.begin() + qsizetype(panels.empty() ? ops.size() : panels.front().firstOp));
+    m_crisp.assign(panels.size(), DrawList());
+    m_curves.assign(panels.size(), DrawList());
     const double eps = 0.1 / std::max(1.0, devicePixelRatioF());
-    for (const DrawOp& op : m_layout.list.ops) {
-        if (op.kind != DrawOp::Polyline) {
-            m_crisp.ops.push_back(op);
-            continue;
+    for (size_t k = 0; k < panels.size(); ++k) {
+        for (size_t i = panels[k].firstOp; i < panels[k].endOp; ++i) {
+            const DrawOp& op = ops[i];
+            if (op.kind != DrawOp::Polyline) {
+                m_crisp[k].ops.push_back(op);
+                continue;
+            }
+            DrawOp curve;
+            curve.kind = DrawOp::Polyline;
+            curve.color = op.color;
+            curve.lineWidth = op.lineWidth;
+            curve.points = thinned(op.points, eps);
+            m_curves[k].ops.push_back(std::move(curve));
         }
-        DrawOp curve;
-        curve.kind = DrawOp::Polyline;
-        curve.color = op.color;
-        curve.lineWidth = op.lineWidth;
-        curve.points = thinned(op.points, eps);
-        m_curves.ops.push_back(std::move(curve));
     }
-    setFixedSize(int(m_layout.frame.width()), std::max(1, int(m_layout.frame.height())));
-    // The picture's buffer is kept while the size stays.
-    const qreal dpr = devicePixelRatioF();
-    const QSize size =
-        (QSizeF(std::max(1.0, m_layout.frame.width()), std::max(1.0, m_layout.frame.height())) * dpr).toSize();
-    if (m_image.size() != size || m_image.devicePixelRatio() != dpr) {
-        m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        m_image.setDevicePixelRatio(dpr);
-    }
-    m_image.fill(Qt::white);
-    QPainter p(&m_image);
-    paintLayout(p);
-    p.end();
+    setFixedSize(int(std::min(m_layout.frame.width(), double(QWIDGETSIZE_MAX))),
+                 std::max(1, int(std::min(m_layout.frame.height(), double(QWIDGETSIZE_MAX)))));
     update();
 }
 
 WaveViewCanvas::WaveViewCanvas(const QtTextMetrics& metrics, QWidget* parent)
     : QWidget(parent), m_metrics(metrics),
-      m_painter(std::make_unique<AlignmentPainter>(metrics, WaveView::waveFont())) {}
+      m_painter(std::make_unique<AlignmentPainter>(metrics, WaveView::waveFont())) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 WaveViewCanvas::~WaveViewCanvas() = default;
 
@@ -94,26 +92,36 @@ QImage WaveViewCanvas::renderImage(qreal dpr) {
     return image;
 }
 
-void WaveViewCanvas::paintLayout(QPainter& painter) {
-    // The curves lie over the panels' fills and under nothing else: they may come last.
-    m_painter->setFlip(m_layout.frame.height(), 0, 0);
+void WaveViewCanvas::paintLayout(QPainter& painter, const QRectF& area) {
+    const double H = m_layout.frame.height();
+    m_painter->setFlip(H, 0, 0);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    m_painter->paint(painter, m_crisp);
-    // One path for each colour and width: a stroke call has a cost of its own, and a hundred
-    // panels have four hundred curves.
+    m_painter->paint(painter, m_base);
+    // Only the panels that meet the area: a tall grid paints what shows.
+    std::vector<size_t> shown;
+    for (size_t k = 0; k < m_layout.panels.size(); ++k) {
+        const QRectF& r = m_layout.panels[k].rect;
+        if (area.isEmpty() || area.intersects(QRectF(r.x(), H - r.y() - r.height(), r.width(), r.height())))
+            shown.push_back(k);
+    }
+    for (size_t k : shown)
+        m_painter->paint(painter, m_crisp[k]);
+    // The curves lie over the panels' fills and under nothing else, so they come last: one path
+    // for each colour and width, as a stroke call has a cost of its own.
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
-    const double H = m_layout.frame.height();
     std::vector<std::pair<std::pair<PackedColor, double>, QPainterPath>> paths;
-    for (const DrawOp& op : m_curves.ops) {
-        if (op.points.empty()) continue;
-        const auto key = std::make_pair(op.color, op.lineWidth);
-        auto it = std::find_if(paths.begin(), paths.end(), [&key](const auto& e) { return e.first == key; });
-        if (it == paths.end()) it = paths.insert(paths.end(), {key, QPainterPath()});
-        QPainterPath& path = it->second;
-        path.moveTo(op.points.front().x(), H - op.points.front().y());
-        for (size_t k = 1; k < op.points.size(); ++k)
-            path.lineTo(op.points[k].x(), H - op.points[k].y());
+    for (size_t k : shown) {
+        for (const DrawOp& op : m_curves[k].ops) {
+            if (op.points.empty()) continue;
+            const auto key = std::make_pair(op.color, op.lineWidth);
+            auto it = std::find_if(paths.begin(), paths.end(), [&key](const auto& e) { return e.first == key; });
+            if (it == paths.end()) it = paths.insert(paths.end(), {key, QPainterPath()});
+            QPainterPath& path = it->second;
+            path.moveTo(op.points.front().x(), H - op.points.front().y());
+            for (size_t i = 1; i < op.points.size(); ++i)
+                path.lineTo(op.points[i].x(), H - op.points[i].y());
+        }
     }
     for (const auto& [key, path] : paths) {
         painter.setPen(QPen(QColor::fromRgba(key.first), key.second, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
@@ -121,9 +129,11 @@ void WaveViewCanvas::paintLayout(QPainter& painter) {
     }
 }
 
-void WaveViewCanvas::paintEvent(QPaintEvent*) {
+void WaveViewCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), m_image);
+    painter.fillRect(event->rect(), Qt::white);
+    painter.setClipRect(event->rect());
+    paintLayout(painter, event->rect());
 }
 
 QSlider* WaveViewWindow::slider(int min, int max, int value) {
@@ -184,6 +194,8 @@ WaveViewWindow::WaveViewWindow(MyViewWidget* myView, QWidget* parent) : QWidget(
     m_scroll->setWidget(m_canvas);
     layout->addWidget(m_scroll, 1);
     m_scroll->viewport()->installEventFilter(this);
+    // Scrolling shows other panels: they are laid out as they come into view.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &WaveViewWindow::upDate);
     // Keys go to the alignment view: the controls take no focus from the keyboard.
     for (QWidget* w : findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
@@ -240,7 +252,13 @@ void WaveViewWindow::upDate() {
     if (!isVisible()) return;
     const QSize vp = m_scroll->viewport()->size();
     const bool cursor = m_myView && m_myView->view().bCursor;
-    WaveLayout layout = m_waveView.drawRect(QRectF(0, 0, vp.width(), vp.height()), controls(), cursor);
+    // The part of the grid that shows, in the view's coordinates (y up from the grid's bottom), as
+    // the grid's height after this layout will be.
+    const WaveControls c = controls();
+    WaveLayout layout = m_waveView.drawRect(QRectF(0, 0, vp.width(), vp.height()), c, cursor, QRectF(0, 0, 1, 1));
+    const double H = layout.frame.height(), top = m_scroll->verticalScrollBar()->value();
+    const QRectF visible(0, std::max(0.0, H - top - vp.height()), vp.width(), vp.height());
+    layout = m_waveView.drawRect(QRectF(0, 0, vp.width(), vp.height()), c, cursor, visible);
     m_sHight->setEnabled(layout.sHightEnabled);
     m_sPeakHight->setEnabled(layout.sPeakHightEnabled);
     m_canvas->setLayoutResult(std::move(layout));

@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 class AlignmentPainter;
 class QCheckBox;
 class QComboBox;
@@ -22,11 +25,11 @@ public:
     ~WaveViewCanvas() override;
     void setLayoutResult(WaveLayout layout);
     const WaveLayout& layoutResult() const { return m_layout; }
-    // Paints the layout through any painter (screen, image, printer); y is flipped here.
-    void paintLayout(QPainter& painter);
-    // The layout as an image (made when the layout changes; a paint only copies it).
+    // Paints the panels that meet the area (the whole canvas when it is empty), in the canvas's
+    // device coordinates, through any painter (screen, image, printer); y is flipped here.
+    void paintLayout(QPainter& painter, const QRectF& area = QRectF());
+    // The whole layout as an image.
     QImage renderImage(qreal devicePixelRatio = 1.0);
-    const QImage& image() const { return m_image; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,10 +37,10 @@ protected:
 private:
     const QtTextMetrics& m_metrics;
     WaveLayout m_layout;
-    // What is painted: the lines, texts and fills crisp, then the curves smoothed and thinned to
-    // what a device pixel can show.
-    DrawList m_crisp, m_curves;
-    QImage m_image;
+    // What is painted: under the panels, then for each panel its lines, texts and fills crisp and
+    // its curves smoothed and thinned to what a device pixel can show.
+    DrawList m_base;
+    std::vector<DrawList> m_crisp, m_curves;
     std::unique_ptr<AlignmentPainter> m_painter; // keeps its glyphs from one picture to the next
 };
 

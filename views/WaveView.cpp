@@ -89,7 +89,8 @@ QPointF WaveView::_checkRect(const QRectF& rect, const SharedArray<SeqSample>& D
     return path.empty() ? QPointF(X(i), clip) : path.back();
 }
 
-WaveLayout WaveView::drawRect(const QRectF& enclosing, const WaveControls& controls, bool cursorShown) {
+WaveLayout WaveView::drawRect(const QRectF& enclosing, const WaveControls& controls, bool cursorShown,
+                              const QRectF& visible) {
     WaveLayout out;
     if (!m_factorDic) return out;
     const FactorDic& d = *m_factorDic;
@@ -133,7 +134,8 @@ WaveLayout WaveView::drawRect(const QRectF& enclosing, const WaveControls& contr
             p.e = qint64(double(p.centre) + hw);
         }
         p.firstOp = out.list.ops.size();
-        drawPanel(p, controls, p.sequence == m_gSequence, cursorShown, out.list);
+        if (ph >= 1 && (visible.isEmpty() || visible.intersects(p.rect)))
+            drawPanel(p, controls, p.sequence == m_gSequence, cursorShown, out.list);
         p.endOp = out.list.ops.size();
         out.panels.push_back(std::move(p));
     }

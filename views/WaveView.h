@@ -60,8 +60,11 @@ public:
     qint64 gPosition() const { return m_gPosition; }
 
     // drawRect: one pass over every panel for an enclosing view of this frame. `cursorShown`: the
-    // alignment view has a text cursor (the cursor block under Emphasis).
-    WaveLayout drawRect(const QRectF& enclosing, const WaveControls& controls, bool cursorShown);
+    // alignment view has a text cursor (the cursor block under Emphasis). Every panel is placed;
+    // only those that meet `visible` (in the view's coordinates; all when empty) and are at least a
+    // point high are drawn.
+    WaveLayout drawRect(const QRectF& enclosing, const WaveControls& controls, bool cursorShown,
+                        const QRectF& visible = QRectF());
 
     // _isCharNoSelected:sequence: residue q of the read lies in a selection of that very read.
     static bool _isCharNoSelected(qint64 q, const Sequence& sequence, const SelectionDicArray& selections);

@@ -94,6 +94,32 @@ TEST(WaveView, GridColumnsRowsAndSkippedReads) {
     EXPECT_EQ(w.view.drawRect(QRectF(0, 0, 800, 600), c, false).frame.height(), 150);
 }
 
+TEST(WaveView, OnlyPanelsInSightAreDrawn) {
+    Wave w;
+    for (int i = 0; i < 300; ++i)
+        w.add(read("r", "ACGTACGTAC", 0));
+    w.view.setgPosition(nullptr, 5);
+    WaveControls c;
+    c.AutoFit = false;
+    c.sHight = 100;
+    // 300 rows of panels, 30,000 points high; 250 points of it show, from 1,000 above the bottom.
+    const WaveLayout l = w.view.drawRect(QRectF(0, 0, 400, 250), c, false, QRectF(0, 1000, 400, 250));
+    ASSERT_EQ(l.panels.size(), 300u);
+    EXPECT_EQ(l.frame.height(), 30000);
+    int drawn = 0;
+    for (const WavePanel& p : l.panels) {
+        const bool inSight = p.rect.bottom() > 1000 && p.rect.top() < 1250;
+        EXPECT_EQ(p.endOp > p.firstOp, inSight) << p.rect.y();
+        drawn += p.endOp > p.firstOp;
+    }
+    EXPECT_EQ(drawn, 3);
+    // AutoFit with more panels than points of height: the panels are placed, none is drawn.
+    c.AutoFit = true;
+    const WaveLayout fitted = w.view.drawRect(QRectF(0, 0, 400, 250), c, false);
+    for (const WavePanel& p : fitted.panels)
+        EXPECT_EQ(p.firstOp, p.endOp);
+}
+
 TEST(WaveView, WindowNamesLettersAndNumbers) {
     Wave w;
     SequencePtr fwd = read("fwd", "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTAC", 0, {}, 1);
