@@ -157,6 +157,69 @@ TEST(WaveView, WindowNamesLettersAndNumbers) {
     EXPECT_NE(std::find(all.begin(), all.end(), QStringLiteral("30")), all.end());
 }
 
+TEST(WaveView, NumbersLeftOutWhereTheNameIsNear) {
+    // A panel 120 points wide: the name "<- a-long-name" (98 points) leaves no room for numbers.
+    for (const auto& [width, name, numbers] : std::vector<std::tuple<double, const char*, int>>{
+             {120, "a-long-name", 0}, {400, "a-long-name", 2}, {400, "n", 2}}) {
+        Wave w;
+        SequencePtr r = read(name, "ACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTACGTAC", 0);
+        w.add(r);
+        w.view.setgPosition(r, 25);
+        WaveControls c;
+        c.sWidht = 400;
+        const WaveLayout l = w.view.drawRect(QRectF(0, 0, width, 200), c, false);
+        int shown = 0;
+        for (const DrawOp* op : texts(l.list))
+            shown += op->text.toLongLong() != 0;
+        EXPECT_EQ(shown, numbers) << width << " " << name;
+    }
+    // A window over the last residue's peak has no right number.
+    Wave w;
+    SequencePtr r = read("r", "ACGTACGTAC", 0);
+    w.add(r);
+    w.view.setgPosition(r, 10);
+    const WaveLayout l = w.view.drawRect(QRectF(0, 0, 400, 200), WaveControls(), false);
+    std::vector<QString> numbers;
+    for (const DrawOp* op : texts(l.list))
+        if (op->text.toLongLong() != 0) numbers.push_back(op->text);
+    EXPECT_EQ(numbers, std::vector<QString>({QStringLiteral("1")}));
+}
+
+TEST(WaveView, EmphasisAndThePeakFit) {
+    Wave w;
+    std::vector<SeqSample> channel(110, 10);
+    channel[50] = 900; // the highest sample of the window
+    SequencePtr a = read("a", "ACGTACGTAC", 0, channel), b = read("b", "ACGTACGTAC", 0, channel);
+    w.add(a);
+    w.add(b);
+    w.view.setgPosition(b, 5);
+    WaveControls c;
+    c.AutoFit = false;
+    c.sHight = 136;
+    c.Emphasis = true;
+    for (const bool cursor : {false, true}) {
+        const WaveLayout l = w.view.drawRect(QRectF(0, 0, 400, 400), c, cursor);
+        std::vector<QRectF> white, marks;
+        for (const DrawOp& op : l.list.ops) {
+            if (op.kind != DrawOp::Fill) continue;
+            if (op.color == 0xffffffffu) white.push_back(QRectF(op.x, op.y, op.w, op.h));
+            if (op.color == packColor(w.dic->gSelectedColor)) marks.push_back(QRectF(op.x, op.y, op.w, op.h));
+        }
+        EXPECT_EQ(white, std::vector<QRectF>({l.panels[1].rect})) << "only the current read's panel";
+        EXPECT_EQ(marks.size(), cursor ? 1u : 0u);
+        // The highest sample touches the clip line, 36 points below each panel's top (to the scale's
+        // whole units: 900 / 1600 of a point).
+        for (const WavePanel& p : l.panels) {
+            double top = 0;
+            for (size_t i = p.firstOp; i < p.endOp; ++i)
+                for (const QPointF& q : l.list.ops[i].points)
+                    top = std::max(top, q.y());
+            EXPECT_LE(top, p.rect.y() + p.rect.height() - 36);
+            EXPECT_GT(top, p.rect.y() + p.rect.height() - 36 - 900.0 / 1600);
+        }
+    }
+}
+
 TEST(WaveView, SelectionMarksOnlyItsOwnRead) {
     SequencePtr a = read("a", "ACGTACGT", 2), b = read("b", "ACGTACGT", 2);
     const SelectionDicArray sel = {alxtest::record<SelectionDic>(a, 4, 5), alxtest::record<SelectionDic>(b, 0, 0)};
