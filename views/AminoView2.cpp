@@ -167,17 +167,54 @@ bool AminoView2::mouseUp(FactorDic& document, const SequencePtr& clickedRow, qin
     return true;
 }
 
-template <class Ptr> std::vector<Ptr> AminoView2::_copyArrayFrom(const std::vector<Ptr>& source) const {
+template <class Ptr> bool AminoView2::stillCopyOf(const Ptr& copy, const Ptr& source, const SequencePtr& amino) const {
+    if (copy->Sequence != amino) return false;
+    SelectionDic ends;
+    ends.charNo = source->charNo;
+    ends.charNo2 = source->charNo2;
+    _changeDicNtToAA(ends, m_frame);
+    if (copy->charNo != ends.charNo || copy->charNo2 != ends.charNo2) return false;
+    // Every other field as the record's: compared with the copy's ends set to the record's.
+    const qint64 a = copy->charNo, b = copy->charNo2;
+    copy->charNo = source->charNo;
+    copy->charNo2 = source->charNo2;
+    const bool same = sameFields(*copy, *source);
+    copy->charNo = a;
+    copy->charNo2 = b;
+    return same;
+}
+
+template <class Ptr>
+std::vector<Ptr> AminoView2::_copyArrayFrom(const std::vector<Ptr>& source, RecordCopies<Ptr>* cache) const {
     std::vector<Ptr> target;
     target.reserve(source.size());
-    for (const Ptr& r : source) {
+    RecordCopies<Ptr> next;
+    if (cache) {
+        next.sources.reserve(source.size());
+        next.copies.reserve(source.size());
+    }
+    for (size_t i = 0; i < source.size(); ++i) {
+        const Ptr& r = source[i];
         SequencePtr amino = changeSequencePointer(r->Sequence);
         if (!amino && r->Sequence) continue; // a record of a row that is not shown
-        auto copy = std::make_shared<typename Ptr::element_type>(*r);
-        copy->Sequence = std::move(amino);
-        _changeDicNtToAA(*copy, m_frame);
+        Ptr copy;
+        if (cache && i < cache->sources.size() && cache->sources[i] == r && stillCopyOf(cache->copies[i], r, amino)) {
+            copy = cache->copies[i];
+        } else {
+            copy = std::make_shared<typename Ptr::element_type>(*r);
+            copy->Sequence = std::move(amino);
+            _changeDicNtToAA(*copy, m_frame);
+        }
+        if (cache) {
+            // Kept by the record's place in its array, so that an unchanged array finds every copy.
+            next.sources.resize(i + 1);
+            next.copies.resize(i + 1);
+            next.sources[i] = r;
+            next.copies[i] = copy;
+        }
         target.push_back(std::move(copy));
     }
+    if (cache) *cache = std::move(next);
     return target;
 }
 
@@ -241,7 +278,12 @@ void AminoView2::translateRows(const SequenceArray& rows, const CodonTranslator&
 }
 
 void AminoView2::setFactorDic(const FactorDic& document, std::shared_ptr<const CodonTranslator> translator) {
-    if (m_cacheTranslator != translator || m_cacheFrame != m_frame) m_cache.clear();
+    if (m_cacheTranslator != translator || m_cacheFrame != m_frame) {
+        m_cache.clear();
+        m_boxCopies = {};
+        m_hitCopiesF = {};
+        m_hitCopiesR = {};
+    }
     m_cacheTranslator = translator;
     m_cacheFrame = m_frame;
     translateRows(document.gSequenceArray, *translator);
@@ -268,9 +310,10 @@ void AminoView2::setFactorDic(const FactorDic& document, std::shared_ptr<const C
     d.gTheMode = 0;
     d.gSequenceArray = rows;
     d.gSuperSeqArray = std::move(rows);
-    d.gBoxArray = _copyArrayFrom(document.gBoxArray);
-    d.gFindDicArrayF = _copyArrayFrom(document.gFindDicArrayF);
-    d.gFindDicArrayR = _copyArrayFrom(document.gFindDicArrayR);
+    // Boxes and hits are not changed in the view (selections are): their copies may be kept.
+    d.gBoxArray = _copyArrayFrom(document.gBoxArray, &m_boxCopies);
+    d.gFindDicArrayF = _copyArrayFrom(document.gFindDicArrayF, &m_hitCopiesF);
+    d.gFindDicArrayR = _copyArrayFrom(document.gFindDicArrayR, &m_hitCopiesR);
     d.gSelectedDicArray = _copyArrayFrom(document.gSelectedDicArray);
     m_factorDic = std::move(dic);
     m_view.setFactorDic(m_factorDic);

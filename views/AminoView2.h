@@ -79,7 +79,12 @@ private:
         SequencePtr amino;
     };
     void translateRows(const SequenceArray& rows, const CodonTranslator& translator);
-    template <class Ptr> std::vector<Ptr> _copyArrayFrom(const std::vector<Ptr>& source) const;
+    // The copies of the last refresh, by the source records' places: a copy still equal to what
+    // its record gives now is kept.
+    template <class Ptr> struct RecordCopies { std::vector<Ptr> sources, copies; };
+    template <class Ptr>
+    std::vector<Ptr> _copyArrayFrom(const std::vector<Ptr>& source, RecordCopies<Ptr>* cache = nullptr) const;
+    template <class Ptr> bool stillCopyOf(const Ptr& copy, const Ptr& source, const SequencePtr& amino) const;
 
     MyView& m_view;
     qint64 m_frame = 1;
@@ -91,4 +96,6 @@ private:
     std::shared_ptr<const CodonTranslator> m_cacheTranslator;
     qint64 m_cacheFrame = 0;
     qsizetype m_translatedRows = 0;
+    RecordCopies<BoxDicPtr> m_boxCopies;
+    RecordCopies<FindDicPtr> m_hitCopiesF, m_hitCopiesR;
 };

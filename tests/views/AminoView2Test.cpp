@@ -227,6 +227,32 @@ TEST(AminoView2, OnlyChangedRowsAreTranslatedAgain) {
     EXPECT_EQ(t.amino.translatedRows(), 5) << "a new frame translates every row";
 }
 
+TEST(AminoView2, BoxCopiesFollowTheirBoxes) {
+    Translated t;
+    SequencePtr r = row("r", "ATGGCCAAATTTGGGCCC"), s = row("s", "ATGGCCAAATTTGGGCCC");
+    t.nt.add(r);
+    t.nt.add(s);
+    for (int k = 0; k < 3; ++k)
+        t.nt.dic->gBoxArray.push_back(record<BoxDic>(r, 1 + 3 * k, 3 + 3 * k));
+    t.nt.dic->gFindDicArrayF.push_back(record<FindDic>(s, 4, 9));
+    t.refresh(1);
+    const BoxDicArray before = t.amino.factorDic()->gBoxArray;
+    t.nt.dic->gBoxArray[1]->Comment = QStringLiteral("new");
+    t.nt.dic->gBoxArray[2]->charNo2 = 12;
+    s->insertString("A", 0); // the hit's row is translated anew
+    t.refresh(1);
+    const FactorDic& d = *t.amino.factorDic();
+    EXPECT_EQ(d.gBoxArray[0], before[0]) << "an unchanged box keeps its copy";
+    EXPECT_NE(d.gBoxArray[1], before[1]);
+    EXPECT_EQ(d.gBoxArray[1]->Comment, QStringLiteral("new"));
+    EXPECT_EQ(d.gBoxArray[2]->charNo2, 4);
+    EXPECT_EQ(d.gFindDicArrayF[0]->Sequence, t.amino.changeSequencePointer(s));
+    EXPECT_EQ(before[2]->charNo2, 3) << "the old copy is left as it was";
+    t.refresh(2);
+    EXPECT_EQ(t.amino.factorDic()->gBoxArray[0]->charNo, 1);
+    EXPECT_EQ(t.amino.factorDic()->gBoxArray[0]->charNo2, 2);
+}
+
 TEST(AminoView2, AminoFileHoldsOnlyTheTranslatedRows) {
     Translated t;
     SequencePtr r = row("read", "ATGGCCAAA");
