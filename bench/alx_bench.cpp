@@ -12,7 +12,10 @@
 //   alx_bench map IN OUT.eps [--boxes TSV] [--table OUT.tsv]   the plasmid map as EPS
 //   alx_bench orf IN.fas OUT [--circular] [--table N]   longest ORF of each row, both strands
 //   alx_bench dotplot X.fa Y.fa W T OUT       dots of the first rows as runs "x y n"
+//   alx_bench translate IN.fas FRAME OUT.fas  the translation view's rows of a whole document
+//   alx_bench trace IN.ab1 PREFIX             the trace viewer in 40-base windows: PREFIX-N.png, 800 x 600
 #include "AlxMapCommands.h"
+#include "analysis/CodonTranslator.h"
 #include "analysis/DotBlot.h"
 #include "analysis/ORFSearch.h"
 #include "analysis/TermSearch.h"
@@ -24,6 +27,7 @@
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
 #include "formats/TextReader.h"
+#include "views/AminoView2.h"
 #include "views/FindFollowUps.h"
 #include "views/MyView.h"
 #include "views/TextMetrics.h"
@@ -31,6 +35,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+
+#if defined(ALX_BENCH_UI)
+#include "formats/TraceReaders.h"
+#include "ui/AlignmentPainter.h"
+#include "ui/QtTextMetrics.h"
+#include "views/WaveView.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <atomic>
+#include <thread>
+#endif
 
 #include <sys/resource.h>
 #include <cstdio>
@@ -50,7 +68,7 @@ int usage() {
                  "       | align [--window W] [--union] [--no-trim] IN... OUT | export IN OUT KIND\n"
                  "       | replace IN TERM TEXT | generate-map RINGS LENGTH BOXES OUT\n"
                  "       | map IN OUT.eps [--boxes TSV] [--table OUT.tsv] | orf IN OUT [--circular] [--table N]\n"
-                 "       | dotplot X Y W T OUT\n");
+                 "       | dotplot X Y W T OUT | translate IN FRAME OUT | trace IN PREFIX\n");
     return 2;
 }
 
@@ -373,6 +391,96 @@ int dotplot(const char* xPath, const char* yPath, qint64 W, qint64 T, const char
     return 0;
 }
 
+int translate(const char* in, long frame, const char* out) {
+    QElapsedTimer timer;
+    timer.start();
+    RowsRead read = readTextFile(QString::fromLocal8Bit(in));
+    if (read.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    FactorDic dic;
+    dic.gSequenceArray = read.rows;
+    dic.gSuperSeqArray = std::move(read.rows);
+    const qint64 readMs = timer.restart();
+    const CodonTableDic* table = dic.activeCodonTable();
+    const auto translator = std::make_shared<const CodonTranslator>(table);
+    MyView view;
+    AminoView2 amino(view);
+    amino.setFrame(frame);
+    amino.setFactorDic(dic, translator);
+    const qint64 translateMs = timer.restart();
+    QSaveFile save(QString::fromLocal8Bit(out));
+    if (!save.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    // Each row in its translated columns: the leading empty columns as gaps.
+    for (const SequencePtr& s : amino.factorDic()->gSequenceArray) {
+        save.write(">" + s->gSequenceName().toUtf8() + "\n");
+        save.write(QByteArray(s->gFrontSpace(), '-'));
+        save.write(s->gSequence());
+        save.write("\n");
+    }
+    if (!save.commit()) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    std::fprintf(stderr, "%zu rows: read %lld ms, translated %lld ms, written %lld ms, peak %ld KiB\n",
+                 amino.factorDic()->gSequenceArray.size(), qint64(readMs), qint64(translateMs), qint64(timer.elapsed()),
+                 peakKiB());
+    return 0;
+}
+
+#if defined(ALX_BENCH_UI)
+int trace(int argc, char** argv, const char* in, const char* prefix) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QElapsedTimer timer;
+    timer.start();
+    const QString path = QString::fromLocal8Bit(in);
+    const RowsRead r = MyDocument::typeForPath(path) == QLatin1String("SCF") ? readSCFFile(path) : readABIFFile(path);
+    if (r.failed || r.rows.empty()) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    const SequencePtr read = r.rows[0];
+    auto dic = std::make_shared<FactorDic>();
+    dic->gSequenceArray = {read};
+    constexpr int kWidth = 800, kHeight = 600, kBases = 40;
+    const qint64 L = std::min<qint64>(read->gSequence().size(), qint64(read->Position().size()));
+    const int pictures = int((L + kBases - 1) / kBases);
+    std::atomic<bool> failed{false};
+    // The pictures are drawn and written on several threads, each with its own view and painter.
+    auto draw = [&](int from, int step) {
+        const QtTextMetrics metrics;
+        WaveView view(&metrics);
+        view.setFactorDic(dic);
+        AlignmentPainter painter(metrics, WaveView::waveFont());
+        for (int k = from; k < pictures; k += step) {
+            const qint64 first = qint64(k) * kBases, last = std::min(first + kBases, L) - 1;
+            // The 40 bases across the picture.
+            const qint64 span =
+                std::max<qint64>(1, qint64(read->Position()[size_t(last)]) - qint64(read->Position()[size_t(first)]));
+            WaveControls c;
+            c.Emphasis = false;
+            c.sWidht = std::max<qint64>(1, qint64(kWidth) * 200 * (last - first) / (span * kBases));
+            view.setgPosition(read, read->gFrontSpace() + (first + last) / 2 + 1);
+            const WaveLayout l = view.drawRect(QRectF(0, 0, kWidth, kHeight), c, false);
+            QImage image(kWidth, kHeight, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            painter.setFlip(l.frame.height(), 0, 0);
+            painter.paint(p, l.list);
+            p.end();
+            // Light compression: the pictures are for looking at, and writing stays quick.
+            if (!image.save(QString::fromLocal8Bit(prefix) + QStringLiteral("-%1.png").arg(k + 1), "PNG", 90))
+                failed = true;
+        }
+    };
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 6);
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(draw, t, threads);
+    draw(0, threads);
+    for (std::thread& t : pool)
+        t.join();
+    if (failed) return std::fprintf(stderr, "cannot write the pictures %s-N.png\n", prefix), 1;
+    std::fprintf(stderr, "%lld bases, %d pictures in %lld ms, peak %ld KiB\n", L, pictures, qint64(timer.elapsed()),
+                 peakKiB());
+    return 0;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -392,5 +500,9 @@ int main(int argc, char** argv) {
     if (cmd == "orf" && argc >= 4) return orf(argc, argv);
     if (cmd == "dotplot" && argc == 7)
         return dotplot(argv[2], argv[3], std::atol(argv[4]), std::atol(argv[5]), argv[6]);
+    if (cmd == "translate" && argc == 5) return translate(argv[2], std::atol(argv[3]), argv[4]);
+#if defined(ALX_BENCH_UI)
+    if (cmd == "trace" && argc == 4) return trace(argc, argv, argv[2], argv[3]);
+#endif
     return usage();
 }

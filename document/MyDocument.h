@@ -166,6 +166,8 @@ Q_SIGNALS:
     void changeOccurred();
     // A box display switch changed.
     void boxDisplayChanged();
+    // QDWaveDataWasEdited: rows or trace data may show otherwise; the trace viewer redraws.
+    void waveDataWasEdited();
 
 private:
     void setEdited(bool edited);

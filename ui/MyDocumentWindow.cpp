@@ -10,6 +10,10 @@
 #include "ui/DotBlotView.h"
 #include "ui/FindWindow.h"
 #include "ui/ORFView.h"
+#include "ui/AminoViewWindow.h"
+#include "ui/CompanionViews.h"
+#include "ui/FindWindow.h"
+#include "ui/WaveViewWindow.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 #include "ui/BoxControls.h"
@@ -264,6 +268,13 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("ORF:")), &QAction::triggered, this, &MyDocumentWindow::showORFWindow);
     connect(action(QStringLiteral("dotBlot:")), &QAction::triggered, this, &MyDocumentWindow::showDotBlotWindow);
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
+    m_companions = std::make_unique<CompanionViews>(
+        this, m_document, m_myView, m_bioFunctions.get(),
+        CompanionViews::Hooks{[this] { setViews(); }, [this] { validateMenuItems(); },
+                              [this](const QString& text) { setNumAndName(text, StatusSender::TranslationView); }});
+    connect(action(QStringLiteral("waveView:")), &QAction::triggered, this, [this] { m_companions->waveView(); });
+    connect(action(QStringLiteral("aminoView:")), &QAction::triggered, this, [this] { m_companions->aminoView(); });
+    connect(action(QStringLiteral("NtView:")), &QAction::triggered, this, [this] { m_companions->NtView(); });
     connect(action(QStringLiteral("alignment:")), &QAction::triggered, this, &MyDocumentWindow::alignment);
     connect(action(QStringLiteral("revAndComp:")), &QAction::triggered, this, [this] { revAndComp(this); });
 }
@@ -278,16 +289,31 @@ PlasmidMapWindow* MyDocumentWindow::plasmidMapWindow() {
     return m_plasmidMapWindow;
 }
 
+WaveViewWindow* MyDocumentWindow::waveWindow() const {
+    return m_companions->waveWindow();
+}
+AminoViewWindow* MyDocumentWindow::aminoWindow() const {
+    return m_companions->aminoWindow();
+}
+NtViewSheet* MyDocumentWindow::ntView() const {
+    return m_companions->ntView();
+}
+
 void MyDocumentWindow::setViews() {
     const QScreen* screen = this->screen();
     if (!screen) return;
     const QRect avail = screen->availableGeometry();
-    // The tiling works with y up from the screen's lower edge.
-    const TileFrames f =
-        ::setViews(QRectF(avail.x(), 0, avail.width(), avail.height()), m_myView->view().frameSize(), false, false);
-    const QRectF& a = f.alignment;
-    setGeometry(QRect(int(a.x()) + avail.x(), avail.top() + int(avail.height() - a.y() - a.height()), int(a.width()),
-                      int(a.height())));
+    // The tiling works with y up from the screen's lower left corner.
+    const TileFrames f = ::setViews(QRectF(0, 0, avail.width(), avail.height()), m_myView->view().frameSize(),
+                                    m_companions->traceWindowVisible(), m_companions->translationWindowVisible());
+    auto place = [&avail](QWidget* w, const QRectF& r) {
+        w->setGeometry(QRect(avail.x() + int(r.x()), avail.top() + int(avail.height() - r.y() - r.height()),
+                             int(r.width()), int(r.height())));
+        w->raise();
+    };
+    if (f.trace) place(waveWindow(), *f.trace);
+    if (f.translation) place(aminoWindow(), *f.translation);
+    place(this, f.alignment);
 }
 
 void MyDocumentWindow::alertKey(const QString& key) {
@@ -333,9 +359,6 @@ namespace {
 // Commands whose sheets and windows are not built yet stay disabled.
 bool notYetAvailable(const QString& action) {
     static const QSet<QString> names = {
-        QStringLiteral("aminoView:"),
-        QStringLiteral("NtView:"),
-        QStringLiteral("waveView:"),
         QStringLiteral("treeView:"),
         QStringLiteral("plots:"),
         QStringLiteral("degeneratePrimer:"),
@@ -358,8 +381,8 @@ bool notYetAvailable(const QString& action) {
 void MyDocumentWindow::validateMenuItems() {
     MenuState state = m_document->menuState();
     state.sortboxVisible = false;
-    state.translationWindowVisible = false;
-    state.traceWindowVisible = false;
+    state.translationWindowVisible = m_companions->translationWindowVisible();
+    state.traceWindowVisible = m_companions->traceWindowVisible();
     for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
         it.value()->setEnabled(!notYetAvailable(it.key()) && MyDocument::validateMenuItem(it.key(), state) &&
                                m_myView->view().validateMenuItem(it.key()));
@@ -457,12 +480,16 @@ void MyDocumentWindow::setFactorDicToClasses() {
     // The views and helpers that exist take the dictionary, in this order.
     m_bioFunctions->setFactorDic(m_document->sharedFactorDic());
     m_myView->view().setFactorDic(m_document->sharedFactorDic());
+    m_companions->setFactorDic();
     if (m_wired) m_myView->refresh();
     validateMenuItems();
 }
 
 void MyDocumentWindow::setNumAndName(const QString& text, StatusSender sender) {
-    QLabel* field = sender == StatusSender::AlignmentView ? m_seqText : m_seqTextAminoView;
+    QLabel* field = m_seqText;
+    // The translation window's field, once the window exists.
+    if (sender == StatusSender::TranslationView)
+        field = aminoWindow() ? aminoWindow()->seqTextAminoView() : m_seqTextAminoView;
     field->setText(text);
     field->repaint();
 }
@@ -526,7 +553,10 @@ void MyDocumentWindow::setProperty(int tag, bool fromSender) {
 
 void MyDocumentWindow::cursorTimer() {
     ++m_cursorTicks;
-    m_myView->cursorTimer(isActiveWindow());
+    // The trace window counts as key (its keys move this cursor); a tick after a scroll only redraws.
+    const bool scrolledOnly = m_myView->view().gScrolled;
+    m_myView->cursorTimer(isActiveWindow() || m_companions->traceWindowIsKey());
+    if (!scrolledOnly) m_companions->cursorTimer();
 }
 
 void MyDocumentWindow::updateTitle() {
@@ -557,6 +587,7 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     if (m_orfView) m_orfView->cancelAndWait();
     if (m_dotBlotView) m_dotBlotView->cancelAndWait();
     m_cursorTimer->stop();
+    m_companions->closeWindows();
     saveGeometrySetting();
     m_closed = true;
     event->accept();

@@ -7,8 +7,12 @@
 #include <functional>
 #include <memory>
 
+class AminoViewWindow;
 class BioFunctions;
 class BoxControls;
+class CompanionViews;
+class NtViewSheet;
+class WaveViewWindow;
 class FindWindow;
 class SchemeWindow;
 class OverViewWindow;
@@ -120,6 +124,10 @@ public:
     BoxControls* boxActions() const { return m_boxes; }
     // schemeView: the plasmid map sheet of a circular document, made at its first opening.
     PlasmidMapWindow* plasmidMapWindow();
+    // The trace and translation windows and the back-translation sheet, once opened.
+    WaveViewWindow* waveWindow() const;
+    AminoViewWindow* aminoWindow() const;
+    NtViewSheet* ntView() const;
 
 Q_SIGNALS:
     void windowWillClose(MyDocumentWindow* window);
@@ -185,6 +193,7 @@ private:
     PlasmidMapWindow* m_plasmidMapWindow = nullptr;
     ORFView* m_orfView = nullptr;
     DotBlotView* m_dotBlotView = nullptr;
+    std::unique_ptr<CompanionViews> m_companions;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

@@ -49,7 +49,26 @@ void MyViewWidget::afterLayout() {
             std::any_of(sel.begin(), sel.end(), [](const SelectionDicPtr& r) { return !r->isNameRecord(); }));
     }
     viewport()->update();
+    if (m_cursorMoved && m_view.hasDocument()) {
+        qint64 column = 0;
+        const SequencePtr row = cursorRow(&column);
+        if (row != m_handedRow.lock() || column != m_handedColumn) {
+            m_handedRow = row;
+            m_handedColumn = column;
+            m_cursorMoved(row, column);
+        }
+    }
     Q_EMIT refreshed();
+}
+
+SequencePtr MyViewWidget::cursorRow(qint64* column) const {
+    *column = 0;
+    if (!m_view.bCursor) return nullptr;
+    qint64 n = 0;
+    const SequencePtr row = m_view.getSeqAtCursor(&n);
+    // The residue left of the cursor; before a row's first residue, that residue.
+    if (row) *column = std::max<qint64>(n, row->gFrontSpace() + 1);
+    return row;
 }
 
 double MyViewWidget::canvasHeight() const {
@@ -220,8 +239,10 @@ void MyViewWidget::mouseMoveEvent(QMouseEvent* event) {
 void MyViewWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_mouseDown) return QAbstractScrollArea::mouseReleaseEvent(event);
     m_mouseDown = false;
-    m_mouse.mouseUp(mouseEventFrom(*event, 1));
+    const MouseEvent up = mouseEventFrom(*event, 1);
+    m_mouse.mouseUp(up);
     refresh();
+    if (m_mouseUp) m_mouseUp(up.point);
 }
 
 // A drag outside the viewport scrolls towards the mouse.

@@ -53,6 +53,15 @@ public:
     // Where the status text goes, and who hears whether range selections exist (slide buttons).
     void setStatusHandler(std::function<void(const QString&)> handler) { m_status = std::move(handler); }
     void setRangeSelectionHandler(std::function<void(bool)> handler) { m_rangeSelection = std::move(handler); }
+    // Who follows the row and column under the cursor (the trace viewer): told after a key, a click
+    // or a refresh that moved them.
+    void setCursorHandler(std::function<void(const SequencePtr&, qint64)> handler) {
+        m_cursorMoved = std::move(handler);
+    }
+    // Who hears each mouse-up, with its point in the view's coordinates (the translation view).
+    void setMouseUpHandler(std::function<void(QPointF)> handler) { m_mouseUp = std::move(handler); }
+    // The row and the 1-based column under the cursor (none without a cursor).
+    SequencePtr cursorRow(qint64* column) const;
 
     // Renders an area of the canvas (view coordinates) as the screen shows it, with the overlays.
     QImage renderArea(const QRectF& area, qreal devicePixelRatio = 1.0);
@@ -107,6 +116,10 @@ private:
     ImageKey m_imageKey;
     std::function<void(const QString&)> m_status;
     std::function<void(bool)> m_rangeSelection;
+    std::function<void(const SequencePtr&, qint64)> m_cursorMoved;
+    std::function<void(QPointF)> m_mouseUp;
+    std::weak_ptr<Sequence> m_handedRow;
+    qint64 m_handedColumn = -1;
     // ---- keyboard ----
     MyViewKeyboard m_keyboard{m_view};
     MyViewClipboard m_clipboard{m_view, m_keyboard, m_pasteboard};

@@ -255,6 +255,20 @@ qsizetype MyView::blockAtY(double y, qint64* rowFromBottom) const {
     return found;
 }
 
+SequencePtr MyView::getSeqAtCursor(qint64* number) const {
+    qint64 n = 0;
+    SequencePtr row = getSeqAndNumber(gCursorPoint, &n);
+    if (row && n == 0) {
+        qint64 right = 0;
+        if (SequencePtr r = getSeqAndNumber(gCursorPoint + QPointF(gCharSpace, 0), &right)) {
+            row = r;
+            n = right - 1;
+        }
+    }
+    if (row) *number = n;
+    return row;
+}
+
 SequencePtr MyView::getSeqAndNumber(QPointF point, qint64* number) const {
     const double x0 = double(_getXofMargin());
     if (point.x() > x0 + double(gCharPerLine) * gCharSpace) return nullptr;

@@ -82,6 +82,9 @@ public:
     QPointF getPointOf(const Sequence* s, qint64 column) const;
     // The hit test: the row under the point and, in *number, its column (not written when none).
     SequencePtr getSeqAndNumber(QPointF point, qint64* number) const;
+    // The row of the cursor point and, in *number, the column the cursor stands after; a cursor
+    // left of a row's first column stands after the column before it.
+    SequencePtr getSeqAtCursor(qint64* number) const;
     // The block under the point's height, or -1; the row from the bottom in *rowFromBottom.
     qsizetype blockAtY(double y, qint64* rowFromBottom = nullptr) const;
     static char16_t getCharFromSequence(const Sequence& s, qint64 column);
@@ -151,6 +154,8 @@ public:
     Font gFont; // the font of gAttributeDic
 
     bool bCursor = false;
+    // A view that edits nothing (the translation view): cursor keys and selections only.
+    bool bReadOnly = false;
     bool bCursorOnOff = true;
     bool gbShiftOn = false, gbCommandShift = false, gbCapsLock = false;
     bool gbFindWithX = false, gbFindHiFn = false, gbFindWithCode = false;

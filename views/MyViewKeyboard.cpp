@@ -83,14 +83,7 @@ void MyViewKeyboard::keyDown(const KeyEvent& original) {
     if (m_view.gTheMode == TheModeBox) return;
     if (m_view.bCursor) {
         qint64 n = 0;
-        SequencePtr row = m_view.getSeqAndNumber(m_view.gCursorPoint, &n);
-        if (row && n == 0) {
-            qint64 right = 0;
-            if (SequencePtr r = m_view.getSeqAndNumber(m_view.gCursorPoint + QPointF(m_view.gCharSpace, 0), &right)) {
-                row = r;
-                n = right - 1;
-            }
-        }
+        const SequencePtr row = m_view.getSeqAtCursor(&n);
         if (row) {
             keysWithCursor(event, row, n);
             return;
@@ -118,11 +111,12 @@ void MyViewKeyboard::keysWithCursor(const KeyEvent& event, const SequencePtr& ro
         _right(row, n);
         return;
     case DeleteCharacter:
-        deleteAtCursor(row, n);
+        if (!m_view.bReadOnly) deleteAtCursor(row, n);
         return;
     default:
         break;
     }
+    if (m_view.bReadOnly) return;
     // Command and option keys are no typing; neither are characters a row does not admit.
     if (event.modifierFlags & (CommandKeyMask | AlternateKeyMask)) return;
     if (!isResidueText(event.characters)) return;
@@ -134,7 +128,7 @@ void MyViewKeyboard::keysOnSelections(const KeyEvent& event) {
     const char16_t key = singleKey(event.characters);
     const bool arrow = key >= UpArrowFunctionKey && key <= RightArrowFunctionKey;
     if (arrow && m_view.gbShiftOn && (key == LeftArrowFunctionKey || key == RightArrowFunctionKey)) {
-        m_sliding._press(key);
+        if (!m_view.bReadOnly) m_sliding._press(key);
         return;
     }
     if (arrow) {
@@ -150,6 +144,7 @@ void MyViewKeyboard::keysOnSelections(const KeyEvent& event) {
         keyDown(event);
         return;
     }
+    if (m_view.bReadOnly) return;
     if (key == DeleteCharacter) {
         if (m_view.gbCapsLock) capsLockAlertOnce();
         delete_();
@@ -165,7 +160,7 @@ void MyViewKeyboard::keysOnSelections(const KeyEvent& event) {
 }
 
 void MyViewKeyboard::moveNamedRow(const SelectionDicPtr& name, char16_t key) {
-    if (key != UpArrowFunctionKey && key != DownArrowFunctionKey) return;
+    if (m_view.bReadOnly || (key != UpArrowFunctionKey && key != DownArrowFunctionKey)) return;
     SequenceArray& shown = dic().gSequenceArray;
     const auto it = std::find(shown.begin(), shown.end(), name->Sequence);
     if (it == shown.end()) return;

@@ -59,7 +59,7 @@ void MyViewMouse::mouseDown(const MouseEvent& event) {
         return;
     }
     if (event.clickCount == 2) {
-        if (nameInput) nameInput(s);
+        if (nameInput && !m_view.bReadOnly) nameInput(s);
     } else if (shift) {
         _deSelectNames();
         _selectAll(s);
@@ -309,7 +309,7 @@ void MyViewMouse::_controlClick(qint64, quint32 flags, QPointF point) {
     if (!s || !onResidues(*s, n)) return;
     const bool shift = has(flags, ShiftKeyMask), control = has(flags, ControlKeyMask);
     if (control) {
-        if (numSetWindow) numSetWindow(shift ? SequencePtr() : s, n);
+        if (numSetWindow && !m_view.bReadOnly) numSetWindow(shift ? SequencePtr() : s, n);
         return;
     }
     if (shift || m_view.gTheMode != TheModeText) return;
@@ -318,7 +318,7 @@ void MyViewMouse::_controlClick(qint64, quint32 flags, QPointF point) {
 }
 
 void MyViewMouse::_commandClick(qint64, quint32 flags, QPointF point) {
-    if (!has(flags, CommandKeyMask)) return;
+    if (!has(flags, CommandKeyMask) || m_view.bReadOnly) return;
     openChange();
     qint64 n = 0;
     if (!m_view.getSeqAndNumber(point, &n) || n < 0) n = 0;

@@ -3,6 +3,7 @@
 #include "formats/TraceReaders.h"
 #include "support/ReaderFixtures.h"
 #include "support/TestSupport.h"
+#include "support/TraceDump.h"
 
 #include <QDir>
 #include <QFile>
@@ -307,11 +308,7 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct Reference {
-    QByteArray bases;
-    std::vector<qint64> peaks;
-    std::vector<qint64> channel[4]; // A, C, G, T
-};
+using Reference = alxtest::TraceReference;
 
 std::vector<qint64> numbers(const QJsonArray& a) {
     std::vector<qint64> out;
@@ -345,28 +342,7 @@ print(json.dumps(out))
     return true;
 }
 
-// io_lib's trace_dump: its calls show N as "-".
-bool traceDump(const QString& path, Reference* out) {
-    bool ok = false;
-    const QByteArray text = alxtest::runProgram(QStringLiteral("trace_dump"), {path}, {}, &ok);
-    if (!ok) return false;
-    QByteArray section;
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.startsWith('[')) {
-            section = line;
-            continue;
-        }
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (line.trimmed().isEmpty() || f.isEmpty()) continue;
-        if (section == "[Bases]" && f.size() >= 2) {
-            out->bases.append(f[0].at(0));
-            out->peaks.push_back(f[1].toLongLong());
-        }
-        for (int k = 0; k < 4; ++k)
-            if (section == QByteArray("[") + "ACGT"[k] + "_Trace]") out->channel[k].push_back(f[0].toLongLong());
-    }
-    return !out->bases.isEmpty();
-}
+using alxtest::traceDump;
 
 QByteArray dashForN(QByteArray bases) {
     for (char& c : bases)

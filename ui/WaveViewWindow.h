@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ui/QtTextMetrics.h"
+#include "views/WaveView.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class AlignmentPainter;
+class QCheckBox;
+class QComboBox;
+class QPainter;
+class QScrollArea;
+class QSlider;
+class MyViewWidget;
+
+// The trace viewer's canvas: paints the last layout; sized only when a layout is made.
+class WaveViewCanvas : public QWidget {
+    Q_OBJECT
+public:
+    WaveViewCanvas(const QtTextMetrics& metrics, QWidget* parent = nullptr);
+    ~WaveViewCanvas() override;
+    void setLayoutResult(WaveLayout layout);
+    const WaveLayout& layoutResult() const { return m_layout; }
+    // Paints the panels that meet the area (the whole canvas when it is empty), in the canvas's
+    // device coordinates, through any painter (screen, image, printer); y is flipped here.
+    void paintLayout(QPainter& painter, const QRectF& area = QRectF());
+    // The whole layout as an image.
+    QImage renderImage(qreal devicePixelRatio = 1.0);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QtTextMetrics& m_metrics;
+    WaveLayout m_layout;
+    // What is painted: under the panels, then for each panel its lines, texts and fills crisp and
+    // its curves smoothed and thinned to what a device pixel can show.
+    DrawList m_base;
+    std::vector<DrawList> m_crisp, m_curves;
+    std::unique_ptr<AlignmentPainter> m_painter; // keeps its glyphs from one picture to the next
+};
+
+// The trace window: the controls and a scroll area over the panels. Keys typed here go to the
+// alignment view, so the cursor can be moved while this window is the key window.
+class WaveViewWindow : public QWidget {
+    Q_OBJECT
+public:
+    WaveViewWindow(MyViewWidget* myView, QWidget* parent);
+
+    WaveView& waveView() { return m_waveView; }
+    WaveViewCanvas* canvas() const { return m_canvas; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    WaveControls controls() const;
+    void setControls(const WaveControls& controls);
+
+    // setFactorDic: stores the dictionary and lays out again.
+    void setFactorDic(std::shared_ptr<FactorDic> dic);
+    // setgPosition:charNo:
+    void setgPosition(const SequencePtr& sequence, qint64 charNo);
+    // upDate: / waveDataWasEdited: lays the panels out again and repaints them.
+    void upDate();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSlider* slider(int min, int max, int value);
+
+    MyViewWidget* m_myView;
+    QtTextMetrics m_metrics;
+    WaveView m_waveView{&m_metrics};
+    QScrollArea* m_scroll = nullptr;
+    WaveViewCanvas* m_canvas = nullptr;
+    QSlider* m_sHight = nullptr;
+    QSlider* m_sPeakHight = nullptr;
+    QSlider* m_sWidht = nullptr;
+    QComboBox* m_numPop = nullptr;
+    QCheckBox* m_AutoFit = nullptr;
+    QCheckBox* m_AutoPeakFit = nullptr;
+    QCheckBox* m_Emphasis = nullptr;
+    QCheckBox* m_base[4] = {};
+};
