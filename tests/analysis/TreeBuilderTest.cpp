@@ -1,0 +1,143 @@
+#include "LiteralTree.h"
+#include "analysis/TreeBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <random>
+
+namespace {
+
+DistanceMatrix matrixOf(qsizetype n, std::initializer_list<TreeReal> upper) {
+    DistanceMatrix m;
+    m.n = n;
+    m.d.assign(size_t(n * n), 0);
+    auto it = upper.begin();
+    for (qsizetype i = 0; i < n; ++i)
+        for (qsizetype j = i + 1; j < n; ++j, ++it)
+            m.d[size_t(i * n + j)] = m.d[size_t(j * n + i)] = *it;
+    return m;
+}
+
+std::vector<QString> namesOf(qsizetype n) {
+    std::vector<QString> names;
+    for (qsizetype i = 0; i < n; ++i)
+        names.push_back(QString(QLatin1Char(char('a' + i))));
+    return names;
+}
+
+QString fastText(const DistanceMatrix& m, const std::vector<QString>& names, int method, int threads = 1) {
+    const std::optional<DistanceTree> tree = TreeBuilder::make(method)->build(m, nullptr, {}, threads);
+    return tree ? treeText(*tree, names) : QString();
+}
+
+const TreeReal r2 = TreeReal(std::sqrt(0.5)); // keys far from a rounding edge
+const TreeReal third = TreeReal(1.0 / 3), seventh = TreeReal(1.0 / 7);
+
+} // namespace
+
+TEST(TreeBuilder, TextsOfSmallTrees) {
+    struct Case {
+        const char* what;
+        DistanceMatrix m;
+        int method;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"three rows: no joining step, three entries", matrixOf(3, {0.3, 0.4, 0.5}), 0,
+         "(a:0.10000, b:0.20000, c:0.30000);"},
+        {"negative lengths keep their sign", matrixOf(3, {1.0, 0.1, 0.1}), 0, "(a:0.50000, b:0.50000, c:-0.40000);"},
+        // Four rows: S(a, b) always equals S(c, d); the smaller distance joins first.
+        {"equal S: the smaller distance joins", matrixOf(4, {third, r2, r2, r2, r2, seventh}), 0,
+         "(a:0.16667, b:0.16667, (c:0.07143, d:0.07143):0.46901);"},
+        {"equal S and distance: the pair enumerated first", matrixOf(4, {seventh, r2, r2, r2, r2, seventh}), 0,
+         "(c:0.07143, d:0.07143, (a:0.07143, b:0.07143):0.56425);"},
+        {"additive four-row tree", matrixOf(4, {0.3, 0.4, 0.5, 0.5, 0.6, 0.3}), 0,
+         "(c:0.10000, d:0.20000, (a:0.10000, b:0.20000):0.20000);"},
+        {"UPGMA: heights halve the distance key, in single precision", matrixOf(3, {0.2, 0.6, 0.8}), 1,
+         "(c:0.35000, (a:0.10000, b:0.10000):0.25000);"},
+        {"UPGMA ties: the pair enumerated first", matrixOf(4, {seventh, r2, r2, r2, r2, seventh}), 1,
+         "((a:0.07143, b:0.07143):0.28212, (c:0.07143, d:0.07143):0.28212);"},
+        {"identical rows join at zero", matrixOf(3, {0, 0.5, 0.5}), 1, "(c:0.25000, (a:0.00000, b:0.00000):0.25000);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QString> names = namesOf(c.m.n);
+        EXPECT_EQ(fastText(c.m, names, c.method).toStdString(), c.text);
+        EXPECT_EQ(LiteralTree::treeText(c.m.d, c.m.n, names, c.method).toStdString(), c.text);
+    }
+}
+
+TEST(TreeBuilder, NewickLabelsAreQuotedWhereReadersNeedIt) {
+    const struct {
+        const char* name;
+        const char* label;
+    } cases[] = {
+        {"seq_1", "seq_1"},         {"E.coli-K12", "E.coli-K12"},   {"two words", "'two words'"},
+        {"a(b)", "'a(b)'"},         {"x[1]", "'x[1]'"},             {"O'Brien", "'O''Brien'"},
+        {"p:q", "'p:q'"},           {"end;", "'end;'"},             {"a,b", "'a,b'"},
+        {"tab\there", "'tab\there'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(newickLabel(QString::fromUtf8(c.name)), QString::fromUtf8(c.label)) << c.name;
+    EXPECT_EQ(fastText(matrixOf(3, {0.3, 0.4, 0.5}), {"x y", "b", "c"}, 0), "('x y':0.10000, b:0.20000, c:0.30000);");
+}
+
+// The C library's decimal comma never reaches the tree text.
+TEST(TreeBuilder, TextWritesAPointInAGermanLocale) {
+    const char* was = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = was ? was : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale (package locales-all)";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    const QString text = fastText(matrixOf(3, {0.3, 0.4, 0.5}), namesOf(3), 0);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_STREQ(probe, "0,5"); // the locale is really in force
+    EXPECT_EQ(text, "(a:0.10000, b:0.20000, c:0.30000);");
+}
+
+TEST(TreeBuilder, ClearedFlagCancels) {
+    const std::atomic<bool> running{false};
+    EXPECT_FALSE(TreeBuilder::make(0)->build(matrixOf(4, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}), &running));
+}
+
+// The reduced matrix and the scans give exactly the text of the plain joining, ties and all.
+TEST(TreeBuilder, FastPathGivesTheLiteralText) {
+    std::mt19937 rng(17);
+    int trees = 0;
+    for (int round = 0; round < 120; ++round) {
+        const bool nucleotide = round % 2 == 0;
+        const qsizetype n = 3 + qsizetype(rng() % 58);
+        const qsizetype columns = 6 + qsizetype(rng() % 60);
+        // Few columns and few letters: many equal distances; a few copies of earlier rows.
+        const char* alphabet = nucleotide ? (round % 4 == 0 ? "ACGTACGTRN" : "AAAAAAACGT") : "AAAAKLMW";
+        std::vector<TreeRow> rows;
+        for (qsizetype i = 0; i < n; ++i) {
+            TreeRow r{QStringLiteral("r%1").arg(i), QByteArray(columns, 'A'), 0};
+            if (i > 0 && rng() % 5 == 0) {
+                r.residues = rows[rng() % rows.size()].residues;
+            } else {
+                for (char& c : r.residues)
+                    c = alphabet[rng() % strlen(alphabet)];
+                if (rng() % 8 == 0) r.residues[qsizetype(rng() % unsigned(columns))] = '-';
+            }
+            rows.push_back(r);
+        }
+        const LiteralTree::Distances plain = LiteralTree::distances(rows, nucleotide);
+        const DistanceOutcome fast = TreeDistance::_getDistance(rows, nucleotide, nullptr, {}, 3);
+        ASSERT_EQ(fast.alert, plain.alert) << round;
+        if (!fast.ok()) continue;
+        ASSERT_EQ(fast.matrix->d, plain.M) << round;
+        std::vector<QString> names;
+        for (const TreeRow& r : rows)
+            names.push_back(r.name);
+        for (int method : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " n " << n << " method " << method);
+            EXPECT_EQ(fastText(*fast.matrix, names, method, 3).toStdString(),
+                      LiteralTree::treeText(plain.M, n, names, method).toStdString());
+        }
+        ++trees;
+    }
+    EXPECT_GT(trees, 60);
+}
