@@ -1,6 +1,8 @@
 #include "analysis/ParallelFor.h"
 #include "analysis/TreeBuilder.h"
+#include "analysis/TreeScan.h"
 
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -32,16 +34,15 @@ TreeBuilder::Pair NeighborJoining::joinPair(State& s) {
     const qsizetype cap = s.cap, N = s.N;
     m_rest.assign(size_t(cap), 0);
     m_restFloat.assign(size_t(cap), 0);
+    m_restOrDead.assign(size_t(cap), -std::numeric_limits<TreeReal>::infinity());
     // Every row sum anew (dead slots hold zeros).
     s.pool->run(cap, 64, [&](int, qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             if (s.pos[size_t(i)] == kDead) continue;
-            const TreeReal* r = s.row(i);
-            TreeReal sum = 0;
-            for (qsizetype k = 0; k < cap; ++k)
-                sum += r[k];
+            const TreeReal sum = TreeScan::rowSum(s.row(i), cap);
             m_rest[size_t(i)] = sum;
             m_restFloat[size_t(i)] = float(sum);
+            m_restOrDead[size_t(i)] = TreeReal(float(sum));
         }
     });
     TreeReal T = 0;
@@ -49,34 +50,45 @@ TreeBuilder::Pair NeighborJoining::joinPair(State& s) {
         T += m_rest[size_t(i)];
     T /= 2;
 
+    // A cheap S (a product for the division) passes over every pair; only the pairs it cannot rule out get
+    // their exact S, their keys and the comparison. A dead slot's row sum of minus infinity rules it out.
+    const TreeReal c = TreeReal(0.5) / TreeReal(N - 2);
+    const TreeReal slack = kSlack * (1 + std::abs(2 * T) * c);
     std::vector<Candidate> best(size_t(s.pool->threads()));
     const qint64* pos = s.pos.data();
     const float* rest = m_restFloat.data();
-    s.pool->run(cap, 16, [&](int worker, qsizetype begin, qsizetype end) {
-        Candidate& c = best[size_t(worker)];
+    const TreeReal* restOrDead = m_restOrDead.data();
+    s.pool->run(cap, 8, [&](int worker, qsizetype begin, qsizetype end) {
+        Candidate& b = best[size_t(worker)];
+        // Below the dead slots' infinity.
+        TreeReal bound = b.a >= 0 ? keyLimit(b.S) + slack : std::numeric_limits<TreeReal>::max();
         for (qsizetype i = begin; i < end; ++i) {
-            const qint64 pi = pos[i];
-            if (pi == kDead) continue;
+            if (pos[i] == kDead) continue;
             const TreeReal* r = s.row(i);
-            for (qsizetype j = 0; j < cap; ++j) {
-                if (pos[j] <= pi) continue;
+            const TreeReal x = 2 * T - restOrDead[i];
+            if (x * c + TreeScan::rowMinimum(r + i + 1, restOrDead + i + 1, TreeReal(0.5), c, cap - i - 1) > bound)
+                continue;
+            for (qsizetype j = i + 1; j < cap; ++j) {
+                if ((x - restOrDead[j]) * c + TreeReal(0.5) * r[j] > bound) continue;
+                const bool iFirst = pos[i] < pos[j];
+                const qsizetype a = iFirst ? i : j, bb = iFirst ? j : i;
                 const TreeReal D = r[j];
-                const qint64 Skey = key(sumBetween(T, rest[i], rest[j], D, N));
-                if (Skey > c.S) continue;
-                const Candidate here{Skey, key(D), pi, pos[j], i, j};
-                if (here.before(c)) c = here;
+                const Candidate here{key(sumBetween(T, rest[a], rest[bb], D, N)), key(D), pos[a], pos[bb], a, bb};
+                if (b.a >= 0 && !here.before(b)) continue;
+                b = here;
+                bound = keyLimit(b.S) + slack;
             }
         }
     });
-    Candidate c;
+    Candidate best1;
     for (const Candidate& w : best)
-        if (w.a >= 0 && (c.a < 0 || w.before(c))) c = w;
+        if (w.a >= 0 && (best1.a < 0 || w.before(best1))) best1 = w;
 
     TreeReal La = 0, Lb = 0;
-    _getLengthOf(s.row(c.a)[c.b], m_rest[size_t(c.a)], m_rest[size_t(c.b)], N, &La, &Lb);
-    setLength(s.tree, s.node[size_t(c.a)], La);
-    setLength(s.tree, s.node[size_t(c.b)], Lb);
-    return {c.a, c.b};
+    _getLengthOf(s.row(best1.a)[best1.b], m_rest[size_t(best1.a)], m_rest[size_t(best1.b)], N, &La, &Lb);
+    setLength(s.tree, s.node[size_t(best1.a)], La);
+    setLength(s.tree, s.node[size_t(best1.b)], Lb);
+    return {best1.a, best1.b};
 }
 
 void NeighborJoining::finish(State& s) {

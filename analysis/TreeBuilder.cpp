@@ -7,8 +7,8 @@
 
 QString newickLabel(const QString& name) {
     static const QString special = QStringLiteral("()[]':;,");
-    const bool plain = std::none_of(name.begin(), name.end(),
-                                    [](QChar c) { return c.isSpace() || special.contains(c); });
+    const bool plain =
+        std::none_of(name.begin(), name.end(), [](QChar c) { return c.isSpace() || special.contains(c); });
     if (plain) return name;
     QString quoted = name;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -81,7 +81,7 @@ std::optional<DistanceTree> TreeBuilder::build(const DistanceMatrix& M, const st
     for (qsizetype step = 0; s.N > remaining(); ++step) {
         if (running && !running->load(std::memory_order_relaxed)) return std::nullopt;
         join(s, joinPair(s));
-        if (s.N * 2 <= s.cap && s.cap > 64) compact(s);
+        if (s.N * 4 <= s.cap * 3 && s.cap > 64) compact(s);
         if (progress) progress(double(step + 1) / double(steps));
     }
     finish(s);
@@ -105,12 +105,13 @@ void TreeBuilder::join(State& s, Pair p) {
         ra[k] = m;
         s.row(k)[p.a] = m;
     }
+    const TreeReal dead = deadValue();
     for (qsizetype k = 0; k < s.cap; ++k) {
-        rb[k] = 0;
-        s.row(k)[p.b] = 0;
+        rb[k] = dead;
+        s.row(k)[p.b] = dead;
     }
     ra[p.a] = 0;
-    ra[p.b] = 0;
+    ra[p.b] = dead;
     s.tree.nodes.push_back(u);
     s.node[size_t(p.a)] = qsizetype(s.tree.nodes.size()) - 1;
     s.pos[size_t(p.a)] = s.nextPos++;

@@ -92,6 +92,12 @@ protected:
 
     // The key of a value: value x 1e6, truncated toward zero.
     static qint64 key(TreeReal v) { return qint64(v * TreeReal(1000000)); }
+    // Values above this have a key above K.
+    static TreeReal keyLimit(qint64 K) { return TreeReal(K >= 0 ? K + 1 : K) / TreeReal(1000000); }
+    // Room for the rounding of a cheaper formula of the same value.
+    static constexpr TreeReal kSlack = sizeof(TreeReal) == 4 ? TreeReal(1e-4) : TreeReal(1e-9);
+    // What dead slots of the reduced matrix hold.
+    virtual TreeReal deadValue() const { return 0; }
 
 private:
     void join(State& s, Pair p);
@@ -117,8 +123,9 @@ protected:
     void finish(State& s) override;
 
 private:
-    std::vector<TreeReal> m_rest;   // row sums of the step
-    std::vector<float> m_restFloat; // as stored
+    std::vector<TreeReal> m_rest;       // row sums of the step
+    std::vector<float> m_restFloat;     // as stored
+    std::vector<TreeReal> m_restOrDead; // the stored sums, minus infinity for dead slots
 };
 
 // UPGMA: the pair of the smallest distance, then order; the joined node takes the leaf-weighted mean.
@@ -136,4 +143,5 @@ protected:
         return (TreeReal(na) * dak + TreeReal(nb) * dbk) / TreeReal(na + nb);
     }
     void finish(State& s) override;
+    TreeReal deadValue() const override { return std::numeric_limits<TreeReal>::infinity(); }
 };

@@ -36,7 +36,8 @@ bool kimuraProtein(qint64 P, qint64 L, TreeReal* d) {
 namespace {
 
 bool hasResidue(const TreeRow& r, qint64 k) {
-    return k >= r.gFrontSpace && k < r.gFrontSpace + r.residues.size() && r.residues[qsizetype(k - r.gFrontSpace)] != '-';
+    return k >= r.gFrontSpace && k < r.gFrontSpace + r.residues.size() &&
+           r.residues[qsizetype(k - r.gFrontSpace)] != '-';
 }
 
 bool singleBase(NucleotideCode::Code c) {
@@ -225,8 +226,8 @@ DistanceOutcome _getDistance(const std::vector<TreeRow>& rows, bool nucleotide, 
                 bool finite = false;
                 qint64 L = 0;
                 if (nucleotide) {
-                    const PairCounts c = countNucleotides(planes.data() + size_t(i) * 3 * W,
-                                                          planes.data() + size_t(j) * 3 * W, W);
+                    const PairCounts c =
+                        countNucleotides(planes.data() + size_t(i) * 3 * W, planes.data() + size_t(j) * 3 * W, W);
                     L = c.L;
                     if (L > 0) finite = kimuraNucleotide(c.P, c.Q, c.L, &d);
                 } else {
@@ -264,7 +265,8 @@ DistanceOutcome _getDistance(const std::vector<TreeRow>& rows, bool nucleotide, 
         const RowSummary& s = summary[size_t(i)];
         if (s.firstEmpty >= 0) {
             out.alert = QStringLiteral("noOverlap");
-            out.detail = QStringLiteral("%1 and %2 share no site.").arg(rows[size_t(i)].name, rows[size_t(s.firstEmpty)].name);
+            out.detail =
+                QStringLiteral("%1 and %2 share no site.").arg(rows[size_t(i)].name, rows[size_t(s.firstEmpty)].name);
             return out;
         }
         largest = std::max(largest, s.largest);

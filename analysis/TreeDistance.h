@@ -60,7 +60,8 @@ PairCounts countPairPlain(const std::vector<TreeRow>& rows, qsizetype i, qsizety
 
 // _getDistance: the distances of every pair of rows, the rows over threads (0: one per processor).
 // A column counts only where every row has a residue; nucleotide sites are single bases in both rows.
-DistanceOutcome _getDistance(const std::vector<TreeRow>& rows, bool nucleotide, const std::atomic<bool>* running = nullptr,
+DistanceOutcome _getDistance(const std::vector<TreeRow>& rows, bool nucleotide,
+                             const std::atomic<bool>* running = nullptr,
                              const std::function<void(double)>& progress = {}, int threads = 0);
 
 } // namespace TreeDistance

@@ -1,6 +1,8 @@
 #include "analysis/ParallelFor.h"
 #include "analysis/TreeBuilder.h"
+#include "analysis/TreeScan.h"
 
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -21,18 +23,24 @@ TreeBuilder::Pair UPGMA::joinPair(State& s) {
     const qsizetype cap = s.cap;
     std::vector<Candidate> best(size_t(s.pool->threads()));
     const qint64* pos = s.pos.data();
-    s.pool->run(cap, 16, [&](int worker, qsizetype begin, qsizetype end) {
-        Candidate& c = best[size_t(worker)];
+    // Dead slots hold infinity: no bound lets them through.
+    s.pool->run(cap, 8, [&](int worker, qsizetype begin, qsizetype end) {
+        Candidate& b = best[size_t(worker)];
+        // Below the dead slots' infinity.
+        TreeReal bound =
+            b.a >= 0 ? keyLimit(b.D) + kSlack * (1 + std::abs(keyLimit(b.D))) : std::numeric_limits<TreeReal>::max();
         for (qsizetype i = begin; i < end; ++i) {
-            const qint64 pi = pos[i];
-            if (pi == kDead) continue;
+            if (pos[i] == kDead) continue;
             const TreeReal* r = s.row(i);
-            for (qsizetype j = 0; j < cap; ++j) {
-                if (pos[j] <= pi) continue;
-                const qint64 Dkey = key(r[j]);
-                if (Dkey > c.D) continue;
-                const Candidate here{Dkey, pi, pos[j], i, j};
-                if (here.before(c)) c = here;
+            if (TreeScan::rowMinimum(r + i + 1, nullptr, 1, 0, cap - i - 1) > bound) continue;
+            for (qsizetype j = i + 1; j < cap; ++j) {
+                if (r[j] > bound) continue;
+                const bool iFirst = pos[i] < pos[j];
+                const Candidate here{key(r[j]), iFirst ? pos[i] : pos[j], iFirst ? pos[j] : pos[i], iFirst ? i : j,
+                                     iFirst ? j : i};
+                if (b.a >= 0 && !here.before(b)) continue;
+                b = here;
+                bound = keyLimit(b.D) + kSlack * (1 + std::abs(keyLimit(b.D)));
             }
         }
     });

@@ -3,11 +3,14 @@
 //   alx_bench convert IN OUT.alrx             FASTA, text or ClustalW file to native document
 //   alx_bench info IN.alrx                    rows and residues of a native document
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
+//   alx_bench generate ROWS COLUMNS OUT --related SEED   rows of one ancestor, 2 % of columns substituted, no gaps
+//   alx_bench tree IN.fas OUT.nwk [nj|upgma] [--protein]   distance tree: the tree text
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
 #include "formats/TextReader.h"
 #include "analysis/TermSearch.h"
+#include "analysis/TreeBuilder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +19,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -27,7 +31,8 @@ long peakKiB() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT\n");
+    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT [--related SEED] | convert IN OUT | info IN | "
+                         "find IN TERM PERCENT | tree IN OUT [nj|upgma] [--protein]\n");
     return 2;
 }
 
@@ -56,6 +61,56 @@ int generate(long rows, long columns, const char* out) {
             f.write(name(r).leftJustified(16, ' ') + alignment[size_t(r)].mid(qsizetype(c), qsizetype(n)) + "\n");
         f.write(QByteArray(16, ' ') + QByteArray(qsizetype(n), '*') + "\n\n");
     }
+    return 0;
+}
+
+// Related rows for trees: copies of one random ancestor with about 2 % of the columns substituted.
+int generateRelated(long rows, long columns, const char* out, unsigned seed) {
+    QSaveFile f(QString::fromLocal8Bit(out));
+    if (rows < 0 || columns < 0 || !f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    std::mt19937 rng(seed);
+    static const char bases[] = "ACGT";
+    QByteArray ancestor(qsizetype(columns), 'A');
+    for (char& c : ancestor)
+        c = bases[rng() % 4];
+    for (long r = 0; r < rows; ++r) {
+        QByteArray row = ancestor;
+        for (char& c : row)
+            if (rng() % 50 == 0) c = bases[(std::strchr(bases, c) - bases + 1 + rng() % 3) % 4];
+        f.write(">row" + QByteArray::number(qint64(r)) + "\n" + row + "\n");
+    }
+    return f.commit() ? 0 : 1;
+}
+
+int tree(const char* in, const char* out, int method, bool protein) {
+    QElapsedTimer timer;
+    timer.start();
+    RowsRead read = readTextFile(QString::fromLocal8Bit(in));
+    if (read.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    std::vector<TreeRow> rows;
+    std::vector<QString> names;
+    for (const SequencePtr& s : read.rows) {
+        rows.push_back({s->gSequenceName(), s->gSequence(), s->gFrontSpace()});
+        names.push_back(s->gSequenceName());
+    }
+    read.rows.clear();
+    const qint64 readMs = timer.restart();
+    const int threads = qEnvironmentVariableIntValue("ALX_THREADS"); // 0: one per processor
+    const DistanceOutcome d = TreeDistance::_getDistance(rows, !protein, nullptr, {}, threads);
+    if (!d.ok()) return std::fprintf(stderr, "%s %s\n", qPrintable(d.alert), qPrintable(d.detail)), 1;
+    const qint64 distanceMs = timer.restart();
+    const std::optional<DistanceTree> t = TreeBuilder::make(method)->build(*d.matrix, nullptr, {}, threads);
+    if (!t) return 1;
+    const qint64 joinMs = timer.restart();
+    const QString text = treeText(*t, names);
+    QSaveFile f(QString::fromLocal8Bit(out));
+    if (!f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    f.write(text.toUtf8() + "\n");
+    if (!f.commit()) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    std::fprintf(stderr,
+                 "%zu rows: read %lld ms, distances %lld ms, %s %lld ms, text %lld ms, %lld saturated pairs, peak %ld KiB\n",
+                 rows.size(), qint64(readMs), qint64(distanceMs), method == TreeMethod::UPGMA ? "UPGMA" : "NJ",
+                 qint64(joinMs), qint64(timer.elapsed()), qint64(d.saturated), peakKiB());
     return 0;
 }
 
@@ -132,6 +187,22 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const QByteArray cmd(argv[1]);
     if (cmd == "generate" && argc == 5) return generate(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
+    if (cmd == "generate" && argc == 7 && QByteArray(argv[5]) == "--related")
+        return generateRelated(std::atol(argv[2]), std::atol(argv[3]), argv[4], unsigned(std::atol(argv[6])));
+    if (cmd == "tree" && argc >= 4 && argc <= 6) {
+        int method = TreeMethod::NeighborJoining;
+        bool protein = false;
+        for (int a = 4; a < argc; ++a) {
+            const QByteArray arg(argv[a]);
+            if (arg == "upgma")
+                method = TreeMethod::UPGMA;
+            else if (arg == "--protein")
+                protein = true;
+            else if (arg != "nj")
+                return usage();
+        }
+        return tree(argv[2], argv[3], method, protein);
+    }
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
     if (cmd == "info" && argc == 3) return info(argv[2]);
     if (cmd == "find" && argc == 5) return find(argv[2], argv[3], std::atof(argv[4]));

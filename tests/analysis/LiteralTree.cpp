@@ -154,8 +154,7 @@ QString treeText(const std::vector<TreeReal>& M, qsizetype n, const std::vector<
                     const OTU& x = *t.gDistanceArray[size_t(a)];
                     const OTU& y = *t.gDistanceArray[size_t(b)];
                     const TreeReal d = t.D(x, y);
-                    const TreeReal S = (2 * T - TreeReal(x.Rest) - TreeReal(y.Rest)) * TreeReal(0.5) /
-                                           TreeReal(N - 2) +
+                    const TreeReal S = (2 * T - TreeReal(x.Rest) - TreeReal(y.Rest)) * TreeReal(0.5) / TreeReal(N - 2) +
                                        TreeReal(0.5) * d;
                     pairs.push_back({key(S), key(d), x.ID, y.ID});
                 }

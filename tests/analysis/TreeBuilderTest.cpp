@@ -1,5 +1,5 @@
-#include "LiteralTree.h"
 #include "analysis/TreeBuilder.h"
+#include "LiteralTree.h"
 
 #include <gtest/gtest.h>
 
@@ -74,9 +74,15 @@ TEST(TreeBuilder, NewickLabelsAreQuotedWhereReadersNeedIt) {
         const char* name;
         const char* label;
     } cases[] = {
-        {"seq_1", "seq_1"},         {"E.coli-K12", "E.coli-K12"},   {"two words", "'two words'"},
-        {"a(b)", "'a(b)'"},         {"x[1]", "'x[1]'"},             {"O'Brien", "'O''Brien'"},
-        {"p:q", "'p:q'"},           {"end;", "'end;'"},             {"a,b", "'a,b'"},
+        {"seq_1", "seq_1"},
+        {"E.coli-K12", "E.coli-K12"},
+        {"two words", "'two words'"},
+        {"a(b)", "'a(b)'"},
+        {"x[1]", "'x[1]'"},
+        {"O'Brien", "'O''Brien'"},
+        {"p:q", "'p:q'"},
+        {"end;", "'end;'"},
+        {"a,b", "'a,b'"},
         {"tab\there", "'tab\there'"},
     };
     for (const auto& c : cases)

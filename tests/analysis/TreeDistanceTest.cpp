@@ -36,14 +36,15 @@ TEST(TreeDistance, SitesAndDistances) {
         {"identical rows", rowsOf({"ACGTACGT", "ACGTACGT", "ACGTTCGT"}), true, 0, 1, 8, 0, 0, 0},
         {"case and U do not count", rowsOf({"ACGUacgt", "acgtACGT", "ACGTACGA"}), true, 0, 1, 8, 0, 0, 0},
         {"ambiguity codes are no sites", rowsOf({"ACGTNNRY", "ACGTACGT", "ACGTACGT"}), true, 0, 1, 4, 0, 0, 0},
-        {"a gap in a third row removes the site for every pair", rowsOf({"ACGTACGT", "GCGTACGT", "-CGTACGT"}), true,
-         0, 1, 7, 0, 0, 0},
-        {"leading gaps and row ends bound the sites", rowsOf({"GTGTACGA", "ACGTACG", "CGTACGTAAA"}, {0, 0, 1}), true,
-         0, 1, 6, 1, 0, kimura(1.0 / 6, 0)},
-        {"transitions and transversions", rowsOf({"AAAAAAAAAACCCCCCCCCC", "GGAAAAAAAATCAAAAAAAA", "AAAAAAAAAACCCCCCCCCC"}),
-         true, 0, 1, 20, 3, 8, kimura(0.15, 0.4)},
-        {"proteins compare case-sensitive bytes; X and ? are residues",
-         rowsOf({"MKVLAx?.", "MKVLAX?.", "MKVLAX?."}), false, 0, 1, 8, 1, 0, TreeReal(-std::log(1 - 0.125 - 0.2 * 0.125 * 0.125))},
+        {"a gap in a third row removes the site for every pair", rowsOf({"ACGTACGT", "GCGTACGT", "-CGTACGT"}), true, 0,
+         1, 7, 0, 0, 0},
+        {"leading gaps and row ends bound the sites", rowsOf({"GTGTACGA", "ACGTACG", "CGTACGTAAA"}, {0, 0, 1}), true, 0,
+         1, 6, 1, 0, kimura(1.0 / 6, 0)},
+        {"transitions and transversions",
+         rowsOf({"AAAAAAAAAACCCCCCCCCC", "GGAAAAAAAATCAAAAAAAA", "AAAAAAAAAACCCCCCCCCC"}), true, 0, 1, 20, 3, 8,
+         kimura(0.15, 0.4)},
+        {"proteins compare case-sensitive bytes; X and ? are residues", rowsOf({"MKVLAx?.", "MKVLAX?.", "MKVLAX?."}),
+         false, 0, 1, 8, 1, 0, TreeReal(-std::log(1 - 0.125 - 0.2 * 0.125 * 0.125))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
