@@ -1,0 +1,239 @@
+#include "views/TreeView.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// NSUnionRect: an empty rectangle adds nothing.
+QRectF unite(const QRectF& a, const QRectF& b) {
+    if (a.width() <= 0 || a.height() <= 0) return b;
+    if (b.width() <= 0 || b.height() <= 0) return a;
+    const double x0 = std::min(a.x(), b.x()), y0 = std::min(a.y(), b.y());
+    const double x1 = std::max(a.x() + a.width(), b.x() + b.width());
+    const double y1 = std::max(a.y() + a.height(), b.y() + b.height());
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
+}
+
+} // namespace
+
+void TreeView::setTree(std::shared_ptr<const DistanceTree> tree, std::vector<QString> names) {
+    m_tree = std::move(tree);
+    m_names = std::move(names);
+}
+
+double TreeView::scale() const {
+    return std::pow(4.0, m_zoom) * 100.0;
+}
+
+bool TreeView::intersects(const QRectF& a, const QRectF& b) {
+    if (a.width() <= 0 || a.height() <= 0 || b.width() <= 0 || b.height() <= 0) return false;
+    return a.x() < b.x() + b.width() && b.x() < a.x() + a.width() && a.y() < b.y() + b.height() &&
+           b.y() < a.y() + a.height();
+}
+
+void TreeView::moveTo(QPointF p) {
+    m_branchPath.push_back({p});
+}
+
+void TreeView::lineTo(QPointF p) {
+    if (m_branchPath.empty()) m_branchPath.push_back({QPointF(0, 0)});
+    m_branchPath.back().push_back(p);
+}
+
+QRectF TreeView::pathBounds() const {
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const auto& run : m_branchPath) {
+        for (const QPointF& p : run) {
+            if (!any) {
+                x0 = x1 = p.x();
+                y0 = y1 = p.y();
+                any = true;
+            }
+            x0 = std::min(x0, p.x());
+            x1 = std::max(x1, p.x());
+            y0 = std::min(y0, p.y());
+            y1 = std::max(y1, p.y());
+        }
+    }
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
+}
+
+void TreeView::transformPath(double sx, double sy, QPointF offset) {
+    for (auto& run : m_branchPath)
+        for (QPointF& p : run)
+            p = QPointF(p.x() * sx + offset.x(), p.y() * sy + offset.y());
+}
+
+void TreeView::addLabel(qsizetype node, double x, double y) {
+    const QString& name = m_names[size_t(m_tree->nodes[size_t(node)].row)];
+    NameRectDic label;
+    label.x = x;
+    label.y = y;
+    label.width = m_metrics->width(m_labelFont, name);
+    label.height = m_metrics->height(m_labelFont);
+    label.name = name;
+    m_gNameArray.push_back(std::move(label));
+}
+
+void TreeView::_drawNJBranchFrom(QPointF P, double r, const std::vector<qsizetype>& A, bool top) {
+    const double k = m_sakura, z = std::pow(4.0, m_zoom);
+    const double n = double(m_names.size());
+    double W = 0, t = 0;
+    for (qsizetype node : A) {
+        const double count = double(m_tree->nodes[size_t(node)].count);
+        W += (1 - k) * count + 1;
+        t += count;
+    }
+    double a = r + kPi;
+    if (!top) {
+        // Half of the parent's share lies on each side of the way back to it.
+        const double wp = (1 - k) * (n - t) + 1;
+        W += wp;
+        a += wp * kPi / W;
+    }
+    while (a > 2 * kPi)
+        a -= 2 * kPi;
+    for (qsizetype node : A) {
+        const OTUNode& o = m_tree->nodes[size_t(node)];
+        const double half = ((1 - k) * double(o.count) + 1) * kPi / W;
+        const double theta = a + half;
+        const double d = o.distance;
+        QPointF delta(d * std::cos(theta), d * std::sin(theta));
+        if (d < 0) delta = -delta; // every branch is |d| long in its own direction
+        const QPointF Q = P + delta;
+        moveTo(P);
+        lineTo(Q);
+        if (o.isLeaf()) {
+            const QString& name = m_names[size_t(o.row)];
+            const double w = m_metrics->width(m_labelFont, name), h = m_metrics->height(m_labelFont);
+            double X = Q.x() * z * 100, Y = Q.y() * z * 100;
+            if (std::abs(delta.y() / delta.x()) > 1) {
+                X -= w / 2;
+                if (delta.y() < 0) Y -= h;
+            } else {
+                Y -= h / 2;
+                if (delta.x() < 0) X -= w;
+            }
+            addLabel(node, X, Y);
+        } else {
+            _drawNJBranchFrom(Q, theta, {o.child1, o.child2}, false);
+        }
+        a += 2 * half;
+    }
+}
+
+void TreeView::drawUPGMALineFrom(QPointF from, qsizetype node) {
+    const OTUNode& o = m_tree->nodes[size_t(node)];
+    if (o.isLeaf()) {
+        lineTo(QPointF(0, from.y()));
+        addLabel(node, 5.0, from.y());
+        return;
+    }
+    const double hx = double(o.averageDistance) - double(o.distance); // its own join height
+    lineTo(QPointF(hx, from.y()));
+    _drawUPGMABranchFrom(QPointF(hx, from.y()), o.child1, o.child2);
+}
+
+void TreeView::_drawUPGMABranchFrom(QPointF P, qsizetype a, qsizetype b) {
+    const double ya = P.y() - 7.0 * double(m_tree->nodes[size_t(b)].count);
+    const double yb = P.y() + 7.0 * double(m_tree->nodes[size_t(a)].count);
+    moveTo(QPointF(P.x(), ya));
+    drawUPGMALineFrom(QPointF(P.x(), ya), a);
+    moveTo(QPointF(P.x(), ya));
+    lineTo(QPointF(P.x(), yb));
+    drawUPGMALineFrom(QPointF(P.x(), yb), b);
+}
+
+bool TreeView::_nameRectRepelling(std::vector<NameRectDic>& labels) {
+    bool overlap = false;
+    const size_t n = labels.size();
+    for (size_t i = 0; i < n; ++i) {
+        NameRectDic& ri = labels[i];
+        for (size_t j = 0; j < n; ++j) {
+            if (j == i) continue;
+            NameRectDic& rj = labels[j];
+            if (!intersects(ri.rect(), rj.rect())) continue;
+            const double dx = ri.x + ri.width / 2 > rj.x + rj.width / 2 ? 1 : -1;
+            const double dy = ri.y + ri.height / 2 > rj.y + rj.height / 2 ? 1 : -1;
+            ri.x += dx;
+            rj.x -= dx;
+            ri.y += dy;
+            rj.y -= dy;
+            overlap = true;
+        }
+    }
+    return !overlap;
+}
+
+void TreeView::reDrawRect(const QRectF& V) {
+    m_branchPath.clear();
+    m_gNameArray.clear();
+    m_passes = 0;
+    m_frame = V;
+    if (!m_tree || m_tree->empty()) return;
+    const double s = scale();
+    QRectF B;
+    if (m_tree->method == TreeMethod::NeighborJoining) {
+        if (m_tree->top.size() != 3) return;
+        _drawNJBranchFrom(QPointF(0, 0), 0, m_tree->top, true);
+        transformPath(s, s, QPointF(0, 0));
+        const QPointF o = V.center() - pathBounds().center();
+        transformPath(1, 1, o);
+        B = pathBounds();
+        for (NameRectDic& l : m_gNameArray) {
+            l.x += o.x();
+            l.y += o.y();
+        }
+        while (m_passes < kMaxRepellingPasses) {
+            ++m_passes;
+            if (_nameRectRepelling(m_gNameArray)) break;
+        }
+        for (const NameRectDic& l : m_gNameArray)
+            B = unite(B, l.rect());
+    } else {
+        const OTUNode& root = m_tree->nodes[size_t(m_tree->top[0])];
+        if (root.isLeaf()) return;
+        const float m = float(m_sakura) * 30.0f;
+        const double y0 = double((14 * qint64(m_names.size())) >> 1);
+        const double H = double(m_tree->nodes[size_t(root.child1)].averageDistance) + 0.01;
+        moveTo(QPointF(H, y0));
+        lineTo(QPointF(H - 0.01, y0));
+        _drawUPGMABranchFrom(QPointF(H - 0.01, y0), root.child1, root.child2);
+        transformPath(-s, double(m), QPointF(0, 0));
+        B = pathBounds();
+        for (NameRectDic& l : m_gNameArray) {
+            l.y = l.y * double(m) - 7.0;
+            B = unite(B, l.rect());
+        }
+        const QPointF o = V.center() - B.center();
+        transformPath(1, 1, o);
+        B = pathBounds();
+        for (NameRectDic& l : m_gNameArray) {
+            l.x += o.x();
+            l.y += o.y();
+        }
+    }
+    m_frame = V.width() > B.width() && V.height() > B.height() ? V : unite(B, V);
+}
+
+DrawList TreeView::drawRect(const QRectF& V) const {
+    DrawList out;
+    const PackedColor black = packColor(Color::black()), fore = packColor(m_foreColor);
+    out.fill(V.x(), V.y(), V.width(), V.height(), packColor(Color::whiteColor()));
+    for (const auto& run : m_branchPath)
+        if (run.size() >= 2) out.polyline(run, 1.0, black);
+    if (m_tree && !m_tree->empty()) {
+        // The scale bar: 0.1 distance units at the frame's lower-left corner.
+        const double fx = m_frame.x(), fy = m_frame.y();
+        out.polyline({QPointF(fx + 10, fy + 10), QPointF(fx + 10 + 0.1 * scale(), fy + 10)}, 1.0, black);
+        const QString bar = QStringLiteral("0.1");
+        out.text(bar, fx + 20, fy + 20, m_metrics->width(m_labelFont, bar), m_metrics->height(m_labelFont), fore);
+    }
+    for (const NameRectDic& l : m_gNameArray)
+        out.text(l.name, l.x, l.y, l.width, l.height, fore);
+    return out;
+}
