@@ -7,6 +7,7 @@
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
 #include "ui/FindWindow.h"
+#include "ui/TreeWindow.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 
@@ -249,6 +250,7 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("modeChange:")), &QAction::triggered, this, [this] { modeChange(true); });
     connect(action(QStringLiteral("performClose:")), &QAction::triggered, this, &QWidget::close);
     connect(action(QStringLiteral("showFindWindow:")), &QAction::triggered, this, &MyDocumentWindow::showFindWindow);
+    connect(action(QStringLiteral("treeView:")), &QAction::triggered, this, &MyDocumentWindow::showTreeWindow);
     connect(action(QStringLiteral("nextFound:")), &QAction::triggered, this, [this] { nextFound(0); });
     connect(action(QStringLiteral("clearFindResults:")), &QAction::triggered, this,
             &MyDocumentWindow::clearFindResults);
@@ -312,7 +314,6 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("aminoView:"),
         QStringLiteral("NtView:"),
         QStringLiteral("waveView:"),
-        QStringLiteral("treeView:"),
         QStringLiteral("overView:"),
         QStringLiteral("plots:"),
         QStringLiteral("dotBlot:"),
@@ -499,6 +500,12 @@ void MyDocumentWindow::cursorTimer() {
     m_myView->cursorTimer(isActiveWindow());
 }
 
+void MyDocumentWindow::showTreeWindow() {
+    if (!m_treeWindow) m_treeWindow = new TreeWindow(this);
+    m_treeWindow->setgSeqArray(m_document->factorDic());
+    if (!m_treeWindow->isVisible()) m_treeWindow->open();
+}
+
 void MyDocumentWindow::updateTitle() {
     setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
     setWindowFilePath(m_document->fileName());
@@ -523,6 +530,7 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     // windowWillClose: the trace and translation windows go with it, the cursor stops and a running
     // find is cancelled.
     if (m_findWindow) m_findWindow->cancelAndWait();
+    if (m_treeWindow) m_treeWindow->cancelAndWait();
     m_cursorTimer->stop();
     saveGeometrySetting();
     m_closed = true;

@@ -9,6 +9,7 @@
 
 class BioFunctions;
 class FindWindow;
+class TreeWindow;
 class MyDocument;
 class QAbstractScrollArea;
 class QAction;
@@ -64,6 +65,9 @@ public:
     // showFindWindow: the find sheet on this window.
     void showFindWindow();
     FindWindow* findWindow() const { return m_findWindow; }
+    // treeView: the tree sheet of the shown rows.
+    void showTreeWindow();
+    TreeWindow* treeWindow() const { return m_treeWindow; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -140,6 +144,7 @@ private:
     QComboBox* m_palindromePopUp = nullptr;
     QComboBox* m_boxSelectPopUp = nullptr;
     FindWindow* m_findWindow = nullptr;
+    TreeWindow* m_treeWindow = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

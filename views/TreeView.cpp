@@ -215,6 +215,8 @@ void TreeView::reDrawRect(const QRectF& V) {
         for (NameRectDic& l : m_gNameArray) {
             l.x += o.x();
             l.y += o.y();
+            // The frame holds the labels too, or the first and last names and the long ones are cut off.
+            B = unite(B, l.rect());
         }
     }
     m_frame = V.width() > B.width() && V.height() > B.height() ? V : unite(B, V);
