@@ -1,7 +1,9 @@
 #include "views/TreeView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 namespace {
 
@@ -169,6 +171,127 @@ bool TreeView::_nameRectRepelling(std::vector<NameRectDic>& labels) {
     return !overlap;
 }
 
+namespace {
+
+// The labels by the grid cells their rectangles meet, kept up to date as they move, so that a label's turn
+// looks only at the labels near it. Empty rectangles meet nothing and are left out.
+class LabelGrid {
+public:
+    static constexpr double kCell = 32;
+
+    explicit LabelGrid(const std::vector<NameRectDic>& labels) : m_labels(labels), m_cells(labels.size()) {
+        for (size_t i = 0; i < labels.size(); ++i)
+            if (!empty(i)) place(i);
+    }
+    // A label moved: its cells again.
+    void moved(size_t i) {
+        const Cells now = cellsOf(m_labels[i].rect());
+        const Cells& was = m_cells[i];
+        if (now.x0 == was.x0 && now.y0 == was.y0 && now.x1 == was.x1 && now.y1 == was.y1) return;
+        forEach(was, [&](quint64 key) {
+            std::vector<quint32>& v = m_grid[key];
+            v.erase(std::find(v.begin(), v.end(), quint32(i)));
+        });
+        m_cells[i] = now;
+        forEach(now, [&](quint64 key) { m_grid[key].push_back(quint32(i)); });
+    }
+    // The labels after `after` whose cells meet the area, ascending.
+    void near(const QRectF& area, qsizetype after, std::vector<quint32>& out) {
+        out.clear();
+        // In a heap of labels a plain walk over all of them is cheaper than sorting the heap.
+        size_t inCells = 0;
+        forEach(cellsOf(area), [&](quint64 key) {
+            const auto it = m_grid.find(key);
+            if (it != m_grid.end()) inCells += it->second.size();
+        });
+        if (inCells * 4 > m_labels.size()) {
+            for (size_t j = size_t(after + 1); j < m_labels.size(); ++j)
+                out.push_back(quint32(j));
+            return;
+        }
+        ++m_stamp;
+        forEach(cellsOf(area), [&](quint64 key) {
+            const auto it = m_grid.find(key);
+            if (it == m_grid.end()) return;
+            for (quint32 j : it->second) {
+                if (qsizetype(j) <= after || m_seen[j] == m_stamp) continue;
+                m_seen[j] = m_stamp;
+                out.push_back(j);
+            }
+        });
+        std::sort(out.begin(), out.end());
+    }
+    bool empty(size_t i) const { return m_labels[i].width <= 0 || m_labels[i].height <= 0; }
+
+private:
+    struct Cells {
+        qint64 x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    };
+    static Cells cellsOf(const QRectF& r) {
+        return {qint64(std::floor(r.x() / kCell)), qint64(std::floor(r.y() / kCell)),
+                qint64(std::floor((r.x() + r.width()) / kCell)), qint64(std::floor((r.y() + r.height()) / kCell))};
+    }
+    template <class F> static void forEach(const Cells& c, F f) {
+        for (qint64 x = c.x0; x <= c.x1; ++x)
+            for (qint64 y = c.y0; y <= c.y1; ++y)
+                f(quint64(quint32(qint32(x))) << 32 | quint32(qint32(y)));
+    }
+    void place(size_t i) {
+        m_cells[i] = cellsOf(m_labels[i].rect());
+        forEach(m_cells[i], [&](quint64 key) { m_grid[key].push_back(quint32(i)); });
+    }
+
+    const std::vector<NameRectDic>& m_labels;
+    std::vector<Cells> m_cells;
+    std::unordered_map<quint64, std::vector<quint32>> m_grid;
+    std::vector<quint64> m_seen = std::vector<quint64>(m_labels.size(), 0);
+    quint64 m_stamp = 0;
+};
+
+} // namespace
+
+int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
+    LabelGrid grid(labels);
+    std::vector<quint32> candidates;
+    int passes = 0;
+    while (passes < maxPasses) {
+        ++passes;
+        bool overlap = false;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            if (grid.empty(i)) continue;
+            NameRectDic& ri = labels[i];
+            // Every label that can meet ri while it moves less than `reach`; after as many hits, look again,
+            // twice as far, so that a label in a heap looks only a few times.
+            double reach = LabelGrid::kCell;
+            grid.near(ri.rect().adjusted(-reach, -reach, reach, reach), -1, candidates);
+            int hits = 0;
+            for (size_t c = 0; c < candidates.size(); ++c) {
+                const size_t j = candidates[c];
+                if (j == i) continue;
+                NameRectDic& rj = labels[j];
+                if (!intersects(ri.rect(), rj.rect())) continue;
+                const double dx = ri.x + ri.width / 2 > rj.x + rj.width / 2 ? 1 : -1;
+                const double dy = ri.y + ri.height / 2 > rj.y + rj.height / 2 ? 1 : -1;
+                ri.x += dx;
+                rj.x -= dx;
+                ri.y += dy;
+                rj.y -= dy;
+                grid.moved(j);
+                overlap = true;
+                if (++hits >= reach) {
+                    reach *= 2;
+                    grid.near(ri.rect().adjusted(-reach, -reach, reach, reach), qsizetype(j), candidates);
+                    hits = 0;
+                    c = size_t(-1);
+                }
+            }
+            grid.moved(i);
+        }
+        if (!overlap) break;
+    }
+    return passes;
+}
+
 void TreeView::reDrawRect(const QRectF& V) {
     m_branchPath.clear();
     m_gNameArray.clear();
@@ -188,10 +311,7 @@ void TreeView::reDrawRect(const QRectF& V) {
             l.x += o.x();
             l.y += o.y();
         }
-        while (m_passes < kMaxRepellingPasses) {
-            ++m_passes;
-            if (_nameRectRepelling(m_gNameArray)) break;
-        }
+        m_passes = repel(m_gNameArray, kMaxRepellingPasses);
         for (const NameRectDic& l : m_gNameArray)
             B = unite(B, l.rect());
     } else {

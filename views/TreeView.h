@@ -63,8 +63,11 @@ public:
     QRectF _getRectAt(qsizetype i) const { return m_gNameArray[size_t(i)].rect(); }
     int repellingPasses() const { return m_passes; }
 
-    // One repelling pass over the labels; true when no two of them overlap.
+    // One repelling pass over the labels, every pair tried; true when no two of them overlapped.
     static bool _nameRectRepelling(std::vector<NameRectDic>& labels);
+    // The same passes until one finds no overlap, at most maxPasses, each label trying only its neighbours
+    // through a grid; the passes it made.
+    static int repel(std::vector<NameRectDic>& labels, int maxPasses);
     // NSIntersectsRect: both rectangles non-empty and overlapping.
     static bool intersects(const QRectF& a, const QRectF& b);
 

@@ -252,3 +252,52 @@ TEST_F(TreeSheet, DendrogramLeavesEndInOneColumn) {
     }
     EXPECT_EQ(ends.size(), 1u);
 }
+
+// 2,000 leaves: every label inside the picture. (The radial picture of so many leaves, whose labels start in one
+// heap, is timed in bench/tree_bench; ALX_TREE_PNG=DIR draws both here for a look.)
+TEST_F(TreeSheet, TwoThousandLeaves) {
+    const bool look = qEnvironmentVariableIsSet("ALX_TREE_PNG");
+    const QString dirName = qEnvironmentVariable("ALX_TREE_PNG");
+    if (look) {
+        ASSERT_TRUE(open(relatedFasta(2000, 300, 7, "row")));
+        const QImage nj = picture();
+        nj.save(dirName + "/nj2000.png");
+        nj.scaledToWidth(1400, Qt::SmoothTransformation).save(dirName + "/nj2000s.png");
+        nj.copy(nj.width() / 2 - 500, nj.height() / 2 - 400, 1000, 800).save(dirName + "/nj2000c.png");
+        QSignalSpy ended(sheet, &TreeWindow::treeEnded);
+        sheet->gMethodButton()->setCurrentIndex(1);
+        ASSERT_TRUE(ended.wait(20000));
+    } else {
+        // A sheet of the test's own that starts with UPGMA.
+        ASSERT_TRUE(open(">a\nACGT\n>b\nACGT\n>c\nACGA\n"));
+        sheet->closeButton()->click();
+        const QString p = dir.filePath(QStringLiteral("big.fas"));
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(relatedFasta(2000, 300, 7, "row"));
+        f.close();
+        window = controller->openDocument(p);
+        ASSERT_TRUE(window);
+        window->show();
+        sheet = new TreeWindow(window);
+        sheet->treeView()->view().setLabelFont(dejaVu());
+        sheet->gMethodButton()->blockSignals(true);
+        sheet->gMethodButton()->setCurrentIndex(1);
+        sheet->gMethodButton()->blockSignals(false);
+        sheet->open();
+        QSignalSpy ended(sheet, &TreeWindow::treeEnded);
+        sheet->setgSeqArray(window->document()->factorDic());
+        ASSERT_TRUE(ended.wait(20000));
+    }
+    const TreeView& view = sheet->treeView()->view();
+    ASSERT_EQ(view.gNameArray().size(), 2000u);
+    const QRectF frame = view.frame().adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
+    for (const NameRectDic& l : view.gNameArray())
+        ASSERT_TRUE(frame.contains(l.rect())) << qPrintable(l.name);
+    // Leaves 14 x m apart (m = 30 x 0.05), and a label's height beyond the first and last lines.
+    EXPECT_NEAR(view.frame().height(), 1999 * 14 * 1.5 + view.gNameArray()[0].height, 1e-6);
+    if (look) {
+        const QImage upgma = picture();
+        upgma.copy(0, 0, upgma.width(), 1200).save(dirName + "/upgma2000.png");
+    }
+}

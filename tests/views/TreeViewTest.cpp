@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -141,6 +142,33 @@ TEST(TreeView, TwoLabelsAtOnePointMoveApartUntilFree) {
     // Touching edges are no overlap; empty rectangles overlap nothing.
     EXPECT_FALSE(TreeView::intersects(QRectF(0, 0, 10, 10), QRectF(10, 0, 10, 10)));
     EXPECT_FALSE(TreeView::intersects(QRectF(0, 0, 0, 10), QRectF(0, 0, 10, 10)));
+}
+
+// The grid's passes move every label exactly as the plain passes do, dense clusters, empty labels and all.
+TEST(TreeView, GridRepellingEqualsThePlainPasses) {
+    std::mt19937 rng(9);
+    for (int round = 0; round < 40; ++round) {
+        const int n = 2 + int(rng() % 300);
+        const double spread = 5 + double(rng() % 400); // from one heap to scattered labels
+        std::vector<NameRectDic> labels;
+        for (int i = 0; i < n; ++i) {
+            const double w = rng() % 10 == 0 ? 0 : 5 + double(rng() % 80);
+            labels.push_back({double(rng() % unsigned(spread)) + 0.25 * double(rng() % 4),
+                              double(rng() % unsigned(spread)), w, 10 + double(rng() % 10), QString()});
+        }
+        std::vector<NameRectDic> plain = labels;
+        const int maxPasses = 1 + int(rng() % 150);
+        int plainPasses = 0;
+        while (plainPasses < maxPasses) {
+            ++plainPasses;
+            if (TreeView::_nameRectRepelling(plain)) break;
+        }
+        EXPECT_EQ(TreeView::repel(labels, maxPasses), plainPasses) << round;
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(labels[size_t(i)].x, plain[size_t(i)].x) << round << " label " << i;
+            ASSERT_EQ(labels[size_t(i)].y, plain[size_t(i)].y) << round << " label " << i;
+        }
+    }
 }
 
 TEST(TreeView, UpgmaLeavesEndInOneColumnWithTheirLabels) {
