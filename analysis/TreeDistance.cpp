@@ -37,7 +37,7 @@ namespace {
 
 bool hasResidue(const TreeRow& r, qint64 k) {
     return k >= r.gFrontSpace && k < r.gFrontSpace + r.residues.size() &&
-           r.residues[qsizetype(k - r.gFrontSpace)] != '-';
+           r.residues.constData()[k - r.gFrontSpace] != '-';
 }
 
 bool singleBase(NucleotideCode::Code c) {
@@ -106,7 +106,7 @@ std::vector<quint64> nucleotidePlanes(const std::vector<TreeRow>& rows, const Co
     return planes;
 }
 
-PairCounts countNucleotides(const quint64* a, const quint64* b, size_t W) {
+inline PairCounts countNucleotidesWith(const quint64* a, const quint64* b, size_t W) {
     PairCounts c;
     for (size_t w = 0; w < W; ++w) {
         const quint64 both = a[w] & b[w];
@@ -117,6 +117,21 @@ PairCounts countNucleotides(const quint64* a, const quint64* b, size_t W) {
         c.P += std::popcount(ts);
     }
     return c;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The processor's own popcount where it has one (the baseline x86-64 build counts bits in software).
+__attribute__((target("popcnt"))) PairCounts countNucleotidesPopcnt(const quint64* a, const quint64* b, size_t W) {
+    return countNucleotidesWith(a, b, W);
+}
+const bool kHasPopcnt = __builtin_cpu_supports("popcnt");
+#endif
+
+PairCounts countNucleotides(const quint64* a, const quint64* b, size_t W) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasPopcnt) return countNucleotidesPopcnt(a, b, W);
+#endif
+    return countNucleotidesWith(a, b, W);
 }
 
 // Differing bytes of two rows cut to the complete columns.
@@ -152,8 +167,8 @@ PairCounts countPairPlain(const std::vector<TreeRow>& rows, qsizetype i, qsizety
     const TreeRow& b = rows[size_t(j)];
     for (qint64 k = 0; k < a.gFrontSpace + a.residues.size(); ++k) {
         if (!std::all_of(rows.begin(), rows.end(), [k](const TreeRow& r) { return hasResidue(r, k); })) continue;
-        const char x = a.residues[qsizetype(k - a.gFrontSpace)];
-        const char y = b.residues[qsizetype(k - b.gFrontSpace)];
+        const char x = a.residues.constData()[k - a.gFrontSpace];
+        const char y = b.residues.constData()[k - b.gFrontSpace];
         if (!nucleotide) {
             ++c.L;
             if (x != y) ++c.P;
@@ -197,10 +212,11 @@ DistanceOutcome _getDistance(const std::vector<TreeRow>& rows, bool nucleotide, 
         pool.run(n, 16, [&](int, qsizetype begin, qsizetype end) {
             for (qsizetype i = begin; i < end; ++i) {
                 const TreeRow& r = rows[size_t(i)];
-                QByteArray c(qsizetype(proteinSites), Qt::Uninitialized);
-                qsizetype at = 0;
+                QByteArray c(int(proteinSites), Qt::Uninitialized);
+                char* to = c.data();
+                const char* from = r.residues.constData() - r.gFrontSpace;
                 for (qint64 k = mask.first; k < mask.end; ++k)
-                    if (mask.test(k)) c[at++] = r.residues[qsizetype(k - r.gFrontSpace)];
+                    if (mask.test(k)) *to++ = from[k];
                 compact[size_t(i)] = std::move(c);
             }
         });

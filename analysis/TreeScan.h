@@ -16,8 +16,8 @@ namespace TreeScan {
 inline TreeReal rowMinimum(const TreeReal* r, const TreeReal* q, TreeReal h, TreeReal c, qsizetype n) {
     TreeReal m = std::numeric_limits<TreeReal>::infinity();
     qsizetype j = 0;
-#if defined(__SSE2__)
-    if constexpr (sizeof(TreeReal) == 8) {
+#if defined(__SSE2__) && !defined(ALIGNARIX32)
+    {
         __m128d m0 = _mm_set1_pd(m), m1 = m0, m2 = m0, m3 = m0;
         const __m128d vh = _mm_set1_pd(h), vc = _mm_set1_pd(c);
         if (q) {

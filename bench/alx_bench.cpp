@@ -4,7 +4,8 @@
 //   alx_bench info IN.alrx                    rows and residues of a native document
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
 //   alx_bench generate ROWS COLUMNS OUT --related SEED   rows of one ancestor, 2 % of columns substituted, no gaps
-//   alx_bench tree IN.fas OUT.nwk [nj|upgma] [--protein]   distance tree: the tree text
+//   alx_bench tree IN.fas OUT.nwk [nj|upgma] [--protein] [--phylip INFILE]   distance tree: the tree text (and the
+//                                             matrix as PHYLIP neighbor's square infile, for timing it beside)
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
@@ -32,7 +33,7 @@ long peakKiB() {
 
 int usage() {
     std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT [--related SEED] | convert IN OUT | info IN | "
-                         "find IN TERM PERCENT | tree IN OUT [nj|upgma] [--protein]\n");
+                         "find IN TERM PERCENT | tree IN OUT [nj|upgma] [--protein] [--phylip INFILE]\n");
     return 2;
 }
 
@@ -82,7 +83,7 @@ int generateRelated(long rows, long columns, const char* out, unsigned seed) {
     return f.commit() ? 0 : 1;
 }
 
-int tree(const char* in, const char* out, int method, bool protein) {
+int tree(const char* in, const char* out, int method, bool protein, const char* phylip) {
     QElapsedTimer timer;
     timer.start();
     RowsRead read = readTextFile(QString::fromLocal8Bit(in));
@@ -99,6 +100,20 @@ int tree(const char* in, const char* out, int method, bool protein) {
     const DistanceOutcome d = TreeDistance::_getDistance(rows, !protein, nullptr, {}, threads);
     if (!d.ok()) return std::fprintf(stderr, "%s %s\n", qPrintable(d.alert), qPrintable(d.detail)), 1;
     const qint64 distanceMs = timer.restart();
+    if (phylip) {
+        QSaveFile f(QString::fromLocal8Bit(phylip));
+        if (!f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", phylip), 1;
+        const qsizetype n = d.matrix->n;
+        f.write(QByteArray::number(qint64(n)) + "\n");
+        for (qsizetype i = 0; i < n; ++i) {
+            QByteArray line = QByteArray("r" + QByteArray::number(qint64(i))).leftJustified(10, ' ');
+            for (qsizetype j = 0; j < n; ++j)
+                line += " " + QByteArray::number(double(d.matrix->at(i, j)), 'f', 8);
+            f.write(line + "\n");
+        }
+        if (!f.commit()) return 1;
+        timer.restart();
+    }
     const std::optional<DistanceTree> t = TreeBuilder::make(method)->build(*d.matrix, nullptr, {}, threads);
     if (!t) return 1;
     const qint64 joinMs = timer.restart();
@@ -189,19 +204,22 @@ int main(int argc, char** argv) {
     if (cmd == "generate" && argc == 5) return generate(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "generate" && argc == 7 && QByteArray(argv[5]) == "--related")
         return generateRelated(std::atol(argv[2]), std::atol(argv[3]), argv[4], unsigned(std::atol(argv[6])));
-    if (cmd == "tree" && argc >= 4 && argc <= 6) {
+    if (cmd == "tree" && argc >= 4) {
         int method = TreeMethod::NeighborJoining;
         bool protein = false;
+        const char* phylip = nullptr;
         for (int a = 4; a < argc; ++a) {
             const QByteArray arg(argv[a]);
             if (arg == "upgma")
                 method = TreeMethod::UPGMA;
             else if (arg == "--protein")
                 protein = true;
+            else if (arg == "--phylip" && a + 1 < argc)
+                phylip = argv[++a];
             else if (arg != "nj")
                 return usage();
         }
-        return tree(argv[2], argv[3], method, protein);
+        return tree(argv[2], argv[3], method, protein, phylip);
     }
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
     if (cmd == "info" && argc == 3) return info(argv[2]);

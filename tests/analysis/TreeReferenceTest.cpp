@@ -120,10 +120,10 @@ TEST(TreeReference, DistancesEqualDistmat) {
         for (qsizetype c = 0; c < rows[0].residues.size(); ++c) {
             bool gap = false;
             for (const TreeRow& r : rows)
-                gap = gap || r.residues[c] == '-';
+                gap = gap || r.residues.constData()[c] == '-';
             if (gap) continue;
             for (size_t i = 0; i < rows.size(); ++i)
-                complete[i].residues += rows[i].residues[c];
+                complete[i].residues += rows[i].residues.constData()[c];
         }
         const QString in = dir.filePath(QStringLiteral("in%1.fa").arg(round));
         const QString out = dir.filePath(QStringLiteral("out%1.dm").arg(round));
