@@ -164,6 +164,15 @@ TEST_F(TreeSheet, InputThatMakesNoTree) {
     EXPECT_EQ(Messages::text("tooSmallN"), "Needs at least 3 sequences.");
 }
 
+// Pairs too distant to measure take the largest distance (at least 1), and the sheet says how many and which first.
+TEST_F(TreeSheet, SaturatedPairsAreNamed) {
+    ASSERT_TRUE(open(">a\nACGTACGTAC\n>b\nACGTACGTAC\n>c\nCATGCATGCA\n"));
+    EXPECT_EQ(sheet->gTreeText()->toPlainText(), "(a:0.00000, b:0.00000, c:1.00000);");
+    EXPECT_TRUE(sheet->statusText()->text().contains(QLatin1String("2 pair")));
+    EXPECT_TRUE(sheet->statusText()->text().contains(QLatin1String("a and c")));
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
 // The close button of a running tree cancels it: no text, no picture. A second press closes.
 TEST_F(TreeSheet, CloseCancelsARunningTree) {
     ASSERT_TRUE(open(relatedFasta(40, 50, 3)));
