@@ -150,6 +150,20 @@ void TreeView::_drawUPGMABranchFrom(QPointF P, qsizetype a, qsizetype b) {
     drawUPGMALineFrom(QPointF(P.x(), yb), b);
 }
 
+namespace {
+// Two overlapping labels move 1 point apart in x and in y each (ri left and down when the centres are equal).
+bool pushApart(NameRectDic& ri, NameRectDic& rj) {
+    if (!TreeView::intersects(ri.rect(), rj.rect())) return false;
+    const double dx = ri.x + ri.width / 2 > rj.x + rj.width / 2 ? 1 : -1;
+    const double dy = ri.y + ri.height / 2 > rj.y + rj.height / 2 ? 1 : -1;
+    ri.x += dx;
+    rj.x -= dx;
+    ri.y += dy;
+    rj.y -= dy;
+    return true;
+}
+} // namespace
+
 bool TreeView::_nameRectRepelling(std::vector<NameRectDic>& labels) {
     bool overlap = false;
     const size_t n = labels.size();
@@ -158,13 +172,7 @@ bool TreeView::_nameRectRepelling(std::vector<NameRectDic>& labels) {
         for (size_t j = 0; j < n; ++j) {
             if (j == i) continue;
             NameRectDic& rj = labels[j];
-            if (!intersects(ri.rect(), rj.rect())) continue;
-            const double dx = ri.x + ri.width / 2 > rj.x + rj.width / 2 ? 1 : -1;
-            const double dy = ri.y + ri.height / 2 > rj.y + rj.height / 2 ? 1 : -1;
-            ri.x += dx;
-            rj.x -= dx;
-            ri.y += dy;
-            rj.y -= dy;
+            if (!pushApart(ri, rj)) continue;
             overlap = true;
         }
     }
@@ -269,13 +277,7 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
                 const size_t j = candidates[c];
                 if (j == i) continue;
                 NameRectDic& rj = labels[j];
-                if (!intersects(ri.rect(), rj.rect())) continue;
-                const double dx = ri.x + ri.width / 2 > rj.x + rj.width / 2 ? 1 : -1;
-                const double dy = ri.y + ri.height / 2 > rj.y + rj.height / 2 ? 1 : -1;
-                ri.x += dx;
-                rj.x -= dx;
-                ri.y += dy;
-                rj.y -= dy;
+                if (!pushApart(ri, rj)) continue;
                 grid.moved(j);
                 overlap = true;
                 if (++hits >= reach) {
