@@ -68,7 +68,8 @@ int generate(long rows, long columns, const char* out) {
 // Related rows for trees: copies of one random ancestor with about 2 % of the columns substituted.
 int generateRelated(long rows, long columns, const char* out, unsigned seed) {
     QSaveFile f(QString::fromLocal8Bit(out));
-    if (rows < 0 || columns < 0 || !f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    if (rows < 0 || columns < 0 || !f.open(QIODevice::WriteOnly))
+        return std::fprintf(stderr, "cannot write %s\n", out), 1;
     std::mt19937 rng(seed);
     static const char bases[] = "ACGT";
     QByteArray ancestor(qsizetype(columns), 'A');
@@ -122,10 +123,11 @@ int tree(const char* in, const char* out, int method, bool protein, const char* 
     if (!f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
     f.write(text.toUtf8() + "\n");
     if (!f.commit()) return std::fprintf(stderr, "cannot write %s\n", out), 1;
-    std::fprintf(stderr,
-                 "%zu rows: read %lld ms, distances %lld ms, %s %lld ms, text %lld ms, %lld saturated pairs, peak %ld KiB\n",
-                 rows.size(), qint64(readMs), qint64(distanceMs), method == TreeMethod::UPGMA ? "UPGMA" : "NJ",
-                 qint64(joinMs), qint64(timer.elapsed()), qint64(d.saturated), peakKiB());
+    std::fprintf(
+        stderr,
+        "%zu rows: read %lld ms, distances %lld ms, %s %lld ms, text %lld ms, %lld saturated pairs, peak %ld KiB\n",
+        rows.size(), qint64(readMs), qint64(distanceMs), method == TreeMethod::UPGMA ? "UPGMA" : "NJ", qint64(joinMs),
+        qint64(timer.elapsed()), qint64(d.saturated), peakKiB());
     return 0;
 }
 
