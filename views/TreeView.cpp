@@ -258,11 +258,12 @@ private:
 
 } // namespace
 
-int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
+int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxComparisons) {
     LabelGrid grid(labels);
     std::vector<quint32> candidates;
     int passes = 0;
-    while (passes < maxPasses) {
+    qint64 comparisons = 0;
+    while (passes < maxPasses && comparisons < maxComparisons) {
         ++passes;
         bool overlap = false;
         for (size_t i = 0; i < labels.size(); ++i) {
@@ -273,6 +274,7 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
             double reach = LabelGrid::kCell;
             grid.near(ri.rect().adjusted(-reach, -reach, reach, reach), -1, candidates);
             int hits = 0;
+            comparisons += qint64(candidates.size());
             for (size_t c = 0; c < candidates.size(); ++c) {
                 const size_t j = candidates[c];
                 if (j == i) continue;
@@ -283,6 +285,7 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
                 if (++hits >= reach) {
                     reach *= 2;
                     grid.near(ri.rect().adjusted(-reach, -reach, reach, reach), qsizetype(j), candidates);
+                    comparisons += qint64(candidates.size());
                     hits = 0;
                     c = size_t(-1);
                 }

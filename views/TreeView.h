@@ -25,7 +25,9 @@ struct NameRectDic {
 // paint alike. A radial picture for neighbour joining, a dendrogram for UPGMA.
 class TreeView {
 public:
+    // Repelling stops after this many passes, or after the pass in which this many pairs were compared.
     static constexpr int kMaxRepellingPasses = 2000;
+    static constexpr qint64 kMaxRepellingComparisons = 100'000'000;
 
     explicit TreeView(const TextMetrics* metrics) : m_metrics(metrics) {}
 
@@ -65,9 +67,9 @@ public:
 
     // One repelling pass over the labels, every pair tried; true when no two of them overlapped.
     static bool _nameRectRepelling(std::vector<NameRectDic>& labels);
-    // The same passes until one finds no overlap, at most maxPasses, each label trying only its neighbours
-    // through a grid; the passes it made.
-    static int repel(std::vector<NameRectDic>& labels, int maxPasses);
+    // The same passes until one finds no overlap, at most maxPasses, and none after the pass that brings the pairs
+    // compared to maxComparisons; each label tries only its neighbours through a grid. The passes it made.
+    static int repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxComparisons = kMaxRepellingComparisons);
     // NSIntersectsRect: both rectangles non-empty and overlapping.
     static bool intersects(const QRectF& a, const QRectF& b);
 

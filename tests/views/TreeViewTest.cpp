@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -144,9 +145,11 @@ TEST(TreeView, TwoLabelsAtOnePointMoveApartUntilFree) {
     EXPECT_FALSE(TreeView::intersects(QRectF(0, 0, 0, 10), QRectF(0, 0, 10, 10)));
 }
 
-// The grid's passes move every label exactly as the plain passes do, dense clusters, empty labels and all.
+// The grid's passes move every label exactly as the plain passes do, dense clusters, empty labels and all; a budget
+// of comparisons ends them after the pass that spends it.
 TEST(TreeView, GridRepellingEqualsThePlainPasses) {
     std::mt19937 rng(9);
+    int cut = 0;
     for (int round = 0; round < 40; ++round) {
         const int n = 2 + int(rng() % 300);
         const double spread = 5 + double(rng() % 400); // from one heap to scattered labels
@@ -158,17 +161,22 @@ TEST(TreeView, GridRepellingEqualsThePlainPasses) {
         }
         std::vector<NameRectDic> plain = labels;
         const int maxPasses = 1 + int(rng() % 150);
+        const qint64 budget = round % 4 == 3 ? 20000 : std::numeric_limits<qint64>::max();
+        const int passes = TreeView::repel(labels, maxPasses, budget);
         int plainPasses = 0;
-        while (plainPasses < maxPasses) {
+        while (plainPasses < passes) {
             ++plainPasses;
             if (TreeView::_nameRectRepelling(plain)) break;
         }
-        EXPECT_EQ(TreeView::repel(labels, maxPasses), plainPasses) << round;
+        EXPECT_EQ(plainPasses, passes) << round;
+        std::vector<NameRectDic> next = plain;
+        if (passes < maxPasses && !TreeView::_nameRectRepelling(next)) ++cut; // stopped with overlaps left
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ(labels[size_t(i)].x, plain[size_t(i)].x) << round << " label " << i;
             ASSERT_EQ(labels[size_t(i)].y, plain[size_t(i)].y) << round << " label " << i;
         }
     }
+    EXPECT_GT(cut, 0); // the budget did end some
 }
 
 TEST(TreeView, UpgmaLeavesEndInOneColumnWithTheirLabels) {
