@@ -12,6 +12,9 @@
 //   alx_bench map IN OUT.eps [--boxes TSV] [--table OUT.tsv]   the plasmid map as EPS
 //   alx_bench orf IN.fas OUT [--circular] [--table N]   longest ORF of each row, both strands
 //   alx_bench dotplot X.fa Y.fa W T OUT       dots of the first rows as runs "x y n"
+//   alx_bench generate ROWS COLUMNS OUT --related SEED   rows of one ancestor, 2 % of columns substituted, no gaps
+//   alx_bench tree IN.fas OUT.nwk [nj|upgma] [--protein] [--phylip INFILE]   distance tree: the tree text (and the
+//                                             matrix as PHYLIP neighbor's square infile, for timing it beside)
 //   alx_bench translate IN.fas FRAME OUT.fas  the translation view's rows of a whole document
 //   alx_bench trace IN.ab1 PREFIX             the trace viewer in 40-base windows: PREFIX-N.png, 800 x 600
 #include "AlxMapCommands.h"
@@ -19,6 +22,7 @@
 #include "analysis/DotBlot.h"
 #include "analysis/ORFSearch.h"
 #include "analysis/TermSearch.h"
+#include "analysis/TreeBuilder.h"
 #include "document/DeleteSequence.h"
 #include "document/DocumentExport.h"
 #include "document/MyDocument.h"
@@ -52,6 +56,7 @@
 
 #include <sys/resource.h>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -64,11 +69,12 @@ long peakKiB() {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT\n"
+                 "usage: alx_bench generate ROWS COLUMNS OUT [--related SEED] | convert IN OUT | info IN | find IN TERM PERCENT\n"
                  "       | align [--window W] [--union] [--no-trim] IN... OUT | export IN OUT KIND\n"
                  "       | replace IN TERM TEXT | generate-map RINGS LENGTH BOXES OUT\n"
                  "       | map IN OUT.eps [--boxes TSV] [--table OUT.tsv] | orf IN OUT [--circular] [--table N]\n"
-                 "       | dotplot X Y W T OUT | translate IN FRAME OUT | trace IN PREFIX\n");
+                 "       | dotplot X Y W T OUT | translate IN FRAME OUT | trace IN PREFIX\n"
+                 "       | tree IN OUT [nj|upgma] [--protein] [--phylip INFILE]\n");
     return 2;
 }
 
@@ -125,6 +131,72 @@ bool writeDocument(const FactorDic& dic, const char* out) {
     if (ok && save.commit()) return true;
     std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error.isEmpty() ? save.errorString() : error));
     return false;
+}
+
+// Related rows for trees: copies of one random ancestor with about 2 % of the columns substituted.
+int generateRelated(long rows, long columns, const char* out, unsigned seed) {
+    QSaveFile f(QString::fromLocal8Bit(out));
+    if (rows < 0 || columns < 0 || !f.open(QIODevice::WriteOnly))
+        return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    std::mt19937 rng(seed);
+    static const char bases[] = "ACGT";
+    QByteArray ancestor(qsizetype(columns), 'A');
+    for (char& c : ancestor)
+        c = bases[rng() % 4];
+    for (long r = 0; r < rows; ++r) {
+        QByteArray row = ancestor;
+        for (char& c : row)
+            if (rng() % 50 == 0) c = bases[(std::strchr(bases, c) - bases + 1 + rng() % 3) % 4];
+        f.write(">row" + QByteArray::number(qint64(r)) + "\n" + row + "\n");
+    }
+    return f.commit() ? 0 : 1;
+}
+
+int tree(const char* in, const char* out, int method, bool protein, const char* phylip) {
+    QElapsedTimer timer;
+    timer.start();
+    RowsRead read = readTextFile(QString::fromLocal8Bit(in));
+    if (read.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    std::vector<TreeRow> rows;
+    std::vector<QString> names;
+    for (const SequencePtr& s : read.rows) {
+        rows.push_back({s->gSequenceName(), s->gSequence(), s->gFrontSpace()});
+        names.push_back(s->gSequenceName());
+    }
+    read.rows.clear();
+    const qint64 readMs = timer.restart();
+    const int threads = qEnvironmentVariableIntValue("ALX_THREADS"); // 0: one per processor
+    const DistanceOutcome d = TreeDistance::_getDistance(rows, !protein, nullptr, {}, threads);
+    if (!d.ok()) return std::fprintf(stderr, "%s %s\n", qPrintable(d.alert), qPrintable(d.detail)), 1;
+    const qint64 distanceMs = timer.restart();
+    if (phylip) {
+        QSaveFile f(QString::fromLocal8Bit(phylip));
+        if (!f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", phylip), 1;
+        const qsizetype n = d.matrix->n;
+        f.write(QByteArray::number(qint64(n)) + "\n");
+        for (qsizetype i = 0; i < n; ++i) {
+            QByteArray line = QByteArray("r" + QByteArray::number(qint64(i))).leftJustified(10, ' ');
+            for (qsizetype j = 0; j < n; ++j)
+                line += " " + QByteArray::number(double(d.matrix->at(i, j)), 'f', 8);
+            f.write(line + "\n");
+        }
+        if (!f.commit()) return 1;
+        timer.restart();
+    }
+    const std::optional<DistanceTree> t = TreeBuilder::make(method)->build(*d.matrix, nullptr, {}, threads);
+    if (!t) return 1;
+    const qint64 joinMs = timer.restart();
+    const QString text = treeText(*t, names);
+    QSaveFile f(QString::fromLocal8Bit(out));
+    if (!f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    f.write(text.toUtf8() + "\n");
+    if (!f.commit()) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    std::fprintf(
+        stderr,
+        "%zu rows: read %lld ms, distances %lld ms, %s %lld ms, text %lld ms, %lld saturated pairs, peak %ld KiB\n",
+        rows.size(), qint64(readMs), qint64(distanceMs), method == TreeMethod::UPGMA ? "UPGMA" : "NJ", qint64(joinMs),
+        qint64(timer.elapsed()), qint64(d.saturated), peakKiB());
+    return 0;
 }
 
 int convert(const char* in, const char* out) {
@@ -487,6 +559,25 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const QByteArray cmd(argv[1]);
     if (cmd == "generate" && argc == 5) return generate(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
+    if (cmd == "generate" && argc == 7 && QByteArray(argv[5]) == "--related")
+        return generateRelated(std::atol(argv[2]), std::atol(argv[3]), argv[4], unsigned(std::atol(argv[6])));
+    if (cmd == "tree" && argc >= 4) {
+        int method = TreeMethod::NeighborJoining;
+        bool protein = false;
+        const char* phylip = nullptr;
+        for (int a = 4; a < argc; ++a) {
+            const QByteArray arg(argv[a]);
+            if (arg == "upgma")
+                method = TreeMethod::UPGMA;
+            else if (arg == "--protein")
+                protein = true;
+            else if (arg == "--phylip" && a + 1 < argc)
+                phylip = argv[++a];
+            else if (arg != "nj")
+                return usage();
+        }
+        return tree(argv[2], argv[3], method, protein, phylip);
+    }
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
     if (cmd == "info" && argc == 3) return info(argv[2]);
     if (cmd == "find" && argc == 5) return find(argv[2], argv[3], std::atof(argv[4]));

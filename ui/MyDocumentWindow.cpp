@@ -14,6 +14,7 @@
 #include "ui/CompanionViews.h"
 #include "ui/FindWindow.h"
 #include "ui/WaveViewWindow.h"
+#include "ui/TreeWindow.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 #include "ui/BoxControls.h"
@@ -260,6 +261,7 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("modeChange:")), &QAction::triggered, this, [this] { modeChange(true); });
     connect(action(QStringLiteral("performClose:")), &QAction::triggered, this, &QWidget::close);
     connect(action(QStringLiteral("showFindWindow:")), &QAction::triggered, this, &MyDocumentWindow::showFindWindow);
+    connect(action(QStringLiteral("treeView:")), &QAction::triggered, this, &MyDocumentWindow::showTreeWindow);
     connect(action(QStringLiteral("nextFound:")), &QAction::triggered, this, [this] { nextFound(0); });
     connect(action(QStringLiteral("clearFindResults:")), &QAction::triggered, this,
             &MyDocumentWindow::clearFindResults);
@@ -359,7 +361,6 @@ namespace {
 // Commands whose sheets and windows are not built yet stay disabled.
 bool notYetAvailable(const QString& action) {
     static const QSet<QString> names = {
-        QStringLiteral("treeView:"),
         QStringLiteral("plots:"),
         QStringLiteral("degeneratePrimer:"),
         QStringLiteral("molWeight:"),
@@ -559,6 +560,12 @@ void MyDocumentWindow::cursorTimer() {
     if (!scrolledOnly) m_companions->cursorTimer();
 }
 
+void MyDocumentWindow::showTreeWindow() {
+    if (!m_treeWindow) m_treeWindow = new TreeWindow(this);
+    m_treeWindow->setgSeqArray(m_document->factorDic());
+    if (!m_treeWindow->isVisible()) m_treeWindow->open();
+}
+
 void MyDocumentWindow::updateTitle() {
     setWindowTitle(m_document->displayName() + QStringLiteral("[*]"));
     setWindowFilePath(m_document->fileName());
@@ -586,6 +593,7 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     if (m_trimAlignmentSheet) m_trimAlignmentSheet->cancelAndWait();
     if (m_orfView) m_orfView->cancelAndWait();
     if (m_dotBlotView) m_dotBlotView->cancelAndWait();
+    if (m_treeWindow) m_treeWindow->cancelAndWait();
     m_cursorTimer->stop();
     m_companions->closeWindows();
     saveGeometrySetting();

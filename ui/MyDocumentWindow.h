@@ -21,6 +21,7 @@ class TrimAlignmentSheet;
 class DotBlotView;
 class FindWindow;
 class ORFView;
+class TreeWindow;
 class MyDocument;
 class PlasmidMapWindow;
 class QAbstractScrollArea;
@@ -95,6 +96,9 @@ public:
     void showDotBlotWindow();
     ORFView* orfView() const { return m_orfView; }
     DotBlotView* dotBlotView() const { return m_dotBlotView; }
+    // treeView: the tree sheet of the shown rows.
+    void showTreeWindow();
+    TreeWindow* treeWindow() const { return m_treeWindow; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -194,6 +198,7 @@ private:
     ORFView* m_orfView = nullptr;
     DotBlotView* m_dotBlotView = nullptr;
     std::unique_ptr<CompanionViews> m_companions;
+    TreeWindow* m_treeWindow = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

@@ -143,7 +143,6 @@ QByteArray randomIupac(std::mt19937& rng, int length) {
     return s.left(length);
 }
 
-
 // revseq keeps case and gaps; it reads "." as a gap and "?" and "X" as N, and refuses "I" and "*", where we
 // answer "?" (and N for I). Those characters are left out here; the table test above covers our answers.
 TEST(NucleotideCode, ReverseComplementMatchesRevseq) {

@@ -1,6 +1,6 @@
 #include "PlainTermSearch.h"
-#include "support/TestSupport.h"
 #include "analysis/TermSearch.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,6 @@ BioFunctions& handOver(BioFunctions& bio, std::shared_ptr<FactorDic> dic) {
     return bio;
 }
 
-
 QByteArray questionAsX(QByteArray s) {
     return s.replace('?', 'X');
 }

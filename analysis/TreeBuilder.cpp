@@ -1,0 +1,142 @@
+#include "analysis/TreeBuilder.h"
+
+#include "analysis/ParallelFor.h"
+
+#include <algorithm>
+#include <charconv>
+
+QString newickLabel(const QString& name) {
+    static const QString special = QStringLiteral("()[]':;,");
+    const bool plain =
+        std::none_of(name.begin(), name.end(), [](QChar c) { return c.isSpace() || special.contains(c); });
+    if (plain) return name;
+    QString quoted = name;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString formatLength(double length) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, length, std::chars_format::fixed, 5);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+QString _getNewickString(const DistanceTree& tree, qsizetype node, const std::vector<QString>& names) {
+    const OTUNode& o = tree.nodes[size_t(node)];
+    if (o.isLeaf()) return newickLabel(names[size_t(o.row)]) + QLatin1Char(':') + formatLength(o.distance);
+    return QLatin1Char('(') + _getNewickString(tree, o.child1, names) + QLatin1String(", ") +
+           _getNewickString(tree, o.child2, names) + QLatin1String("):") + formatLength(o.distance);
+}
+
+QString treeText(const DistanceTree& tree, const std::vector<QString>& names) {
+    QStringList parts;
+    if (tree.method == TreeMethod::UPGMA) {
+        if (tree.top.size() != 1) return {};
+        const OTUNode& root = tree.nodes[size_t(tree.top[0])];
+        if (root.isLeaf()) return {};
+        parts << _getNewickString(tree, root.child1, names) << _getNewickString(tree, root.child2, names);
+    } else {
+        if (tree.top.size() != 3) return {};
+        for (qsizetype t : tree.top)
+            parts << _getNewickString(tree, t, names);
+    }
+    return QLatin1Char('(') + parts.join(QLatin1String(", ")) + QLatin1String(");");
+}
+
+std::unique_ptr<TreeBuilder> TreeBuilder::make(int method) {
+    if (method == TreeMethod::UPGMA) return std::make_unique<UPGMA>();
+    return std::make_unique<NeighborJoining>();
+}
+
+std::vector<qsizetype> TreeBuilder::State::liveInOrder() const {
+    std::vector<qsizetype> live;
+    for (qsizetype i = 0; i < cap; ++i)
+        if (pos[size_t(i)] != kDead) live.push_back(i);
+    std::sort(live.begin(), live.end(), [this](qsizetype x, qsizetype y) { return pos[size_t(x)] < pos[size_t(y)]; });
+    return live;
+}
+
+std::optional<DistanceTree> TreeBuilder::build(const DistanceMatrix& M, const std::atomic<bool>* running,
+                                               const std::function<void(double)>& progress, int threads) {
+    const qsizetype n = M.n;
+    ParallelFor pool(n >= 256 ? threads : 1);
+    State s;
+    s.pool = &pool;
+    s.cap = n;
+    s.N = n;
+    s.d = M.d;
+    s.tree.method = remaining() == 1 ? TreeMethod::UPGMA : TreeMethod::NeighborJoining;
+    s.tree.nodes.reserve(size_t(2 * n));
+    for (qsizetype i = 0; i < n; ++i) {
+        OTUNode leaf;
+        leaf.row = i;
+        leaf.ID = i + 1;
+        s.tree.nodes.push_back(leaf);
+        s.node.push_back(i);
+        s.pos.push_back(s.nextPos++);
+        s.row(i)[i] = 0;
+    }
+    if (n < qsizetype(remaining())) return std::nullopt;
+    const qsizetype steps = n - remaining();
+    for (qsizetype step = 0; s.N > remaining(); ++step) {
+        if (running && !running->load(std::memory_order_relaxed)) return std::nullopt;
+        join(s, joinPair(s));
+        if (s.N * 4 <= s.cap * 3 && s.cap > 64) compact(s);
+        if (progress) progress(double(step + 1) / double(steps));
+    }
+    finish(s);
+    return std::move(s.tree);
+}
+
+void TreeBuilder::join(State& s, Pair p) {
+    OTUNode& a = s.at(p.a);
+    OTUNode& b = s.at(p.b);
+    OTUNode u;
+    u.child1 = s.node[size_t(p.a)];
+    u.child2 = s.node[size_t(p.b)];
+    u.count = a.count + b.count;
+    u.ID = qint64(s.tree.nodes.size()) + 1;
+    const qint64 na = a.count, nb = b.count;
+    TreeReal* ra = s.row(p.a);
+    TreeReal* rb = s.row(p.b);
+    for (qsizetype k = 0; k < s.cap; ++k) {
+        if (k == p.a || k == p.b || s.pos[size_t(k)] == kDead) continue;
+        const TreeReal m = mergedDistance(ra[k], rb[k], na, nb);
+        ra[k] = m;
+        s.row(k)[p.a] = m;
+    }
+    const TreeReal dead = deadValue();
+    for (qsizetype k = 0; k < s.cap; ++k) {
+        rb[k] = dead;
+        s.row(k)[p.b] = dead;
+    }
+    ra[p.a] = 0;
+    ra[p.b] = dead;
+    s.tree.nodes.push_back(u);
+    s.node[size_t(p.a)] = qsizetype(s.tree.nodes.size()) - 1;
+    s.pos[size_t(p.a)] = s.nextPos++;
+    s.pos[size_t(p.b)] = kDead;
+    --s.N;
+}
+
+// Fewer slots once half of them are dead: the live ones move together, in gDistanceArray order.
+void TreeBuilder::compact(State& s) {
+    const std::vector<qsizetype> live = s.liveInOrder();
+    const qsizetype m = qsizetype(live.size());
+    std::vector<TreeReal> d(static_cast<size_t>(m * m));
+    for (qsizetype i = 0; i < m; ++i) {
+        const TreeReal* from = s.row(live[size_t(i)]);
+        for (qsizetype j = 0; j < m; ++j)
+            d[size_t(i * m + j)] = from[live[size_t(j)]];
+    }
+    std::vector<qsizetype> node(static_cast<size_t>(m));
+    std::vector<qint64> pos(static_cast<size_t>(m));
+    for (qsizetype i = 0; i < m; ++i) {
+        node[size_t(i)] = s.node[size_t(live[size_t(i)])];
+        pos[size_t(i)] = s.pos[size_t(live[size_t(i)])];
+    }
+    s.d = std::move(d);
+    s.node = std::move(node);
+    s.pos = std::move(pos);
+    s.cap = m;
+}
