@@ -3,11 +3,15 @@
 //   alx_bench convert IN OUT.alrx             FASTA, text or ClustalW file to native document
 //   alx_bench info IN.alrx                    rows and residues of a native document
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
+//   alx_bench items LINES TWINS OUT.tsv       library items (name, contents, memo), TWINS of them repeated
+//   alx_bench dupcheck ITEMS.tsv OUT.sbxf     the items into All, the duplicate check, library and log written
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
 #include "document/MyDocument.h"
 #include "formats/TextReader.h"
 #include "analysis/TermSearch.h"
+#include "formats/LibraryArchive.h"
+#include "library/DupliCheck.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +20,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -27,7 +32,8 @@ long peakKiB() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT\n");
+    std::fprintf(stderr, "usage: alx_bench generate ROWS COLUMNS OUT | convert IN OUT | info IN | find IN TERM PERCENT "
+                         "| items LINES TWINS OUT | dupcheck IN OUT\n");
     return 2;
 }
 
@@ -126,6 +132,66 @@ int find(const char* in, const char* term, double percent) {
     return 0;
 }
 
+int items(long lines, long twins, const char* out) {
+    QFile f(QString::fromLocal8Bit(out));
+    if (!f.open(QIODevice::WriteOnly) || twins > lines) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    std::mt19937 rng(11);
+    const long unique = lines - twins;
+    QByteArray text;
+    for (long i = 0; i < lines; ++i) {
+        // The twins repeat earlier items with another memo.
+        const long n = i < unique ? i : long(rng() % quint32(unique));
+        text += "item" + QByteArray::number(qint64(n)) + "\tACGTTGCA" + QByteArray::number(qint64(n % 97)) + "\tmemo" +
+                QByteArray::number(qint64(i)) + "\n";
+    }
+    return f.write(text) == text.size() ? 0 : 1;
+}
+
+int dupcheck(const char* in, const char* out) {
+    QElapsedTimer timer;
+    timer.start();
+    QFile f(QString::fromLocal8Bit(in));
+    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    const QByteArray bytes = f.readAll();
+    Sortbox box;
+    LibraryDicArray& all = box.gItemDicArray();
+    all.reserve(size_t(bytes.count('\n') + 1));
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!eol) eol = end;
+        const char* fields[4] = {p, nullptr, nullptr, eol};
+        for (int f = 1; f < 3 && fields[f - 1]; ++f) {
+            const char* tab = static_cast<const char*>(std::memchr(fields[f - 1], '\t', size_t(eol - fields[f - 1])));
+            fields[f] = tab ? tab + 1 : nullptr;
+        }
+        auto text = [&](int f) {
+            if (!fields[f]) return QString();
+            const char* stop = f < 2 && fields[f + 1] ? fields[f + 1] - 1 : eol;
+            return QString::fromUtf8(fields[f], qsizetype(stop - fields[f]));
+        };
+        if (fields[1]) all.push_back(LibraryDic::makeItem(text(0), text(1), text(2)));
+        p = eol + 1;
+    }
+    const qint64 readMs = timer.restart();
+    DupliCheck check(box);
+    // Memos that differ: the later twin goes, as the choice sheet's first button does.
+    for (auto q = check.checkDuplicate(); q; q = check.endCheckDuplicate(DupliCheck::RemoveA)) {
+    }
+    const qint64 checkMs = timer.restart();
+    QString error;
+    if (!writeLibraryFile(QString::fromLocal8Bit(out), box.gRootDic(), &error))
+        return std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error)), 1;
+    const QString logPath = QString::fromLocal8Bit(out) + QStringLiteral(".dupliCheckLog");
+    if (const auto problem = writeDupliCheckLog(logPath, check.gMString()))
+        std::fprintf(stderr, "%s\n", qPrintable(problem->text));
+    std::printf("%zu items left, %lld removed\n", all.size(), check.giDupliCount());
+    std::fprintf(stderr, "read %lld ms, check %lld ms, library and log written %lld ms, peak %ld KiB\n", readMs,
+                 checkMs, qint64(timer.elapsed()), peakKiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -135,5 +201,7 @@ int main(int argc, char** argv) {
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
     if (cmd == "info" && argc == 3) return info(argv[2]);
     if (cmd == "find" && argc == 5) return find(argv[2], argv[3], std::atof(argv[4]));
+    if (cmd == "items" && argc == 5) return items(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
+    if (cmd == "dupcheck" && argc == 4) return dupcheck(argv[2], argv[3]);
     return usage();
 }

@@ -225,6 +225,20 @@ void Encoder::writeObjectBody(const Object& object) {
     put(char(0x86));
 }
 
+bool Encoder::beginObject(const void* identity, const ClassChain& chain) {
+    if (identity) {
+        auto [it, fresh] = m_objects.try_emplace(identity, m_nextObject);
+        if (!fresh) {
+            writeReference(it->second);
+            return false;
+        }
+    }
+    put(char(0x84));
+    ++m_nextObject;
+    writeClassChain(chain);
+    return true;
+}
+
 void Encoder::writeRawBytes(const char* data, qsizetype n) { put(data, n); }
 void Encoder::writeRawByte(quint8 b) { put(char(b)); }
 

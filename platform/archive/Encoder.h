@@ -45,6 +45,11 @@ public:
     void writeSharedString(const QByteArray* text); // null writes nil
     void writeCString(const QByteArray* text);      // null writes nil
     void writeClass(const ClassChain* chain);       // '#' value; null writes nil
+    // An object's body written by its caller: beginObject writes the object's start and class chain,
+    // or, for an identity written before, a reference to it and returns false. A null identity marks
+    // an object that nothing references again. endObject closes a body that was begun.
+    bool beginObject(const void* identity, const ClassChain& chain);
+    void endObject() { put(char(0x86)); }
     void writeRawBytes(const char* data, qsizetype n);
     void writeRawByte(quint8 b);
 
