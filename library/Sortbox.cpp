@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,6 +14,8 @@ QString Sortbox::allItemsName() {
 }
 
 Sortbox::Sortbox() : m_gRootDic(LibraryDic::makeRoot(allItemsName())) {
+    static std::atomic<quint32> serial{0};
+    m_libraryId = quint64(QCoreApplication::applicationPid()) << 32 | ++serial;
     m_gItemSortDic = {
         {QStringLiteral("Name"), true}, {QStringLiteral("Contents"), true}, {QStringLiteral("Memo"), true}};
     m_gCurrentDic = gAllDic();

@@ -57,6 +57,10 @@ public:
     void _changeWillOccur();
     bool myUndo();
     bool myRedo();
+    void clearUndo() {
+        m_gRootDicArray.clear();
+        m_gUndoCounter = -1;
+    }
     bool canUndo() const { return m_gUndoCounter >= 0; }
     bool canRedo() const { return qint64(m_gRootDicArray.size()) > m_gUndoCounter + 2; }
     // setToNewRootDic: a restored root; the current group stays at its row when there is one.
@@ -116,6 +120,8 @@ public:
     // A change of the library marks the document changed.
     std::function<void()> documentChanged;
     Logic& myLogic() { return m_myLogic; }
+    // Names this library among all libraries of all running programs (drag data).
+    quint64 libraryId() const { return m_libraryId; }
 
 private:
     LibraryDicArray& listOf(Table table) { return table == GroupTable ? gGroupDicArray() : gCurrentDicArray(); }
@@ -129,4 +135,5 @@ private:
     Logic m_myLogic;
     bool m_searchesGroups = false;
     static qint64 s_searchPosition;
+    quint64 m_libraryId;
 };
