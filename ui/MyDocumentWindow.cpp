@@ -9,6 +9,9 @@
 #include "ui/FindWindow.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
+#include "ui/SequenceCommands.h"
+#include "ui/library/LibraryFileWindow.h"
+#include "ui/library/SortboxWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -45,6 +48,7 @@ MyDocumentWindow::MyDocumentWindow(MyDocument* document, QWidget* parent)
     : QMainWindow(parent), m_document(document), m_bioFunctions(std::make_unique<BioFunctions>()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildControls();
+    m_sequenceCommands = new SequenceCommands(this, m_myView, m_document);
     buildMenus();
     updateTitle();
     connect(m_document, &MyDocument::fileNameChanged, this, &MyDocumentWindow::updateTitle);
@@ -151,6 +155,7 @@ void MyDocumentWindow::buildMenus() {
     file->addSeparator();
     addCommand(file, tr("&Insert File..."), QStringLiteral("insertFile:"));
     addCommand(file, tr("&Export..."), QStringLiteral("saveOtherFormat:"));
+    addCommand(file, tr("Item &Library..."), QStringLiteral("showItemLibrary:"));
     file->addSeparator();
     addCommand(file, tr("Print Pre&view..."), QStringLiteral("printView:"));
     addCommand(file, tr("&Print..."), QStringLiteral("printDocument:"), QKeySequence::Print);
@@ -230,6 +235,7 @@ void MyDocumentWindow::buildMenus() {
         connect(m, &QMenu::aboutToShow, this, &MyDocumentWindow::validateMenuItems);
 
     connect(action(QStringLiteral("myUndo:")), &QAction::triggered, this, [this] {
+        if (m_sequenceCommands->sortboxVisible()) return m_sequenceCommands->sortboxWindow()->myUndo();
         const qint64 mode = m_document->factorDic().gTheMode;
         if (!m_document->myUndo()) return;
         // Undo clears the alignment view's selections; redo keeps them.
@@ -241,6 +247,7 @@ void MyDocumentWindow::buildMenus() {
         validateMenuItems();
     });
     connect(action(QStringLiteral("myRedo:")), &QAction::triggered, this, [this] {
+        if (m_sequenceCommands->sortboxVisible()) return m_sequenceCommands->sortboxWindow()->myRedo();
         const qint64 mode = m_document->factorDic().gTheMode;
         if (!m_document->myRedo()) return;
         _setButtonsWithMode(mode);
@@ -254,6 +261,13 @@ void MyDocumentWindow::buildMenus() {
             &MyDocumentWindow::clearFindResults);
     connectViewCommands();
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
+    SequenceCommands* rows = m_sequenceCommands;
+    connect(action(QStringLiteral("insertSequence:")), &QAction::triggered, rows, &SequenceCommands::insertSequence);
+    connect(action(QStringLiteral("selectSequence:")), &QAction::triggered, rows, &SequenceCommands::selectSequence);
+    connect(action(QStringLiteral("deleteSequence:")), &QAction::triggered, rows, &SequenceCommands::deleteSequence);
+    connect(action(QStringLiteral("deleteInvSeq:")), &QAction::triggered, rows, &SequenceCommands::deleteInvSeq);
+    connect(action(QStringLiteral("showItemLibrary:")), &QAction::triggered, this,
+            [] { (new LibraryFileWindow)->show(); });
 }
 
 void MyDocumentWindow::setViews() {
@@ -284,6 +298,10 @@ void MyDocumentWindow::connectViewCommands() {
         });
     };
     m_myView->mouse().alert = [this](const QString& key) { alertKey(key); };
+    m_myView->mouse().nameInput = [this](const SequencePtr& row) { m_sequenceCommands->nameInput(row); };
+    m_myView->mouse().numSetWindow = [this](const SequencePtr& row, qint64 column) {
+        m_sequenceCommands->numSetWindow(row, column);
+    };
     MyViewClipboard& clip = m_myView->clipboard();
     on("cut:", [&clip] { clip.cut(); });
     on("copy:", [&clip] { clip.copy(); });
@@ -328,10 +346,6 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("printView:"),
         QStringLiteral("printDocument:"),
         QStringLiteral("saveOtherFormat:"),
-        QStringLiteral("insertSequence:"),
-        QStringLiteral("selectSequence:"),
-        QStringLiteral("deleteSequence:"),
-        QStringLiteral("deleteInvSeq:"),
         QStringLiteral("addConsensus:"),
         QStringLiteral("preferences:"),
         QStringLiteral("showHelp:"),
@@ -342,12 +356,16 @@ bool notYetAvailable(const QString& action) {
 
 void MyDocumentWindow::validateMenuItems() {
     MenuState state = m_document->menuState();
-    state.sortboxVisible = false;
+    state.sortboxVisible = m_sequenceCommands->sortboxVisible();
     state.translationWindowVisible = false;
     state.traceWindowVisible = false;
     for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
         it.value()->setEnabled(!notYetAvailable(it.key()) && MyDocument::validateMenuItem(it.key(), state) &&
                                m_myView->view().validateMenuItem(it.key()));
+    if (state.sortboxVisible) { // undo and redo are the library's while its sheet is up
+        action(QStringLiteral("myUndo:"))->setEnabled(m_sequenceCommands->sortbox().canUndo());
+        action(QStringLiteral("myRedo:"))->setEnabled(m_sequenceCommands->sortbox().canRedo());
+    }
     const bool types = MyDocument::validateMenuItem(QStringLiteral("setProperty:"), state);
     for (QAction* a : m_typeGroup->actions())
         a->setEnabled(types);

@@ -23,6 +23,7 @@ class QTimer;
 class QToolButton;
 class QWidget;
 class MyViewWidget;
+class SequenceCommands;
 
 // Who shows a status text: the alignment view writes to the alignment window's field,
 // the translation view (its subclass) to the translation window's.
@@ -64,6 +65,8 @@ public:
     // showFindWindow: the find sheet on this window.
     void showFindWindow();
     FindWindow* findWindow() const { return m_findWindow; }
+    // insertSequence:, selectSequence:, deleteSequence:, deleteInvSeq: and the view's rename and renumber requests.
+    SequenceCommands* sequenceCommands() const { return m_sequenceCommands; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -140,6 +143,7 @@ private:
     QComboBox* m_palindromePopUp = nullptr;
     QComboBox* m_boxSelectPopUp = nullptr;
     FindWindow* m_findWindow = nullptr;
+    SequenceCommands* m_sequenceCommands = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;
