@@ -12,6 +12,10 @@
 #include <algorithm>
 
 namespace {
+size_t pairHash(const LibraryDic& r) {
+    size_t h = size_t(qHash(r.Name));
+    return h ^ (size_t(qHash(r.Contents.value_or(QString()))) + 0x9e3779b9u + (h << 6) + (h >> 2));
+}
 bool noMemo(const LibraryDic& r) {
     return r.Memo.value_or(QString()).isEmpty();
 }
@@ -55,7 +59,7 @@ std::optional<DupliCheck::Question> DupliCheck::checkDuplicate() {
     m_byOrdinal = all;
     std::vector<std::pair<size_t, qint64>> hashed(n);
     for (size_t i = 0; i < n; ++i)
-        hashed[i] = {qHashMulti(0, all[i]->Name, all[i]->Contents.value_or(QString())), qint64(i)};
+        hashed[i] = {pairHash(*all[i]), qint64(i)};
     std::sort(hashed.begin(), hashed.end());
     m_members.clear();
     m_twins.clear();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 QString sequenceSheetText(const QString& key) {
@@ -183,6 +184,39 @@ QString SequenceSheets::numSet(const SequencePtr& row, qint64 column, const QStr
 
 // ---- the sequence-selection sheet ----
 
+namespace {
+// deleteDicsOf for many rows at once, in one pass over each array: for each row in turn, its records
+// go from the end of `from` towards its start onto the end of `to`.
+template <typename Array> void moveRecordsOf(Array& from, Array& to, const std::vector<const Sequence*>& rows) {
+    std::unordered_map<const Sequence*, size_t> order;
+    for (size_t i = 0; i < rows.size(); ++i)
+        order.emplace(rows[i], i);
+    std::vector<Array> byRow(rows.size());
+    for (auto it = from.rbegin(); it != from.rend(); ++it)
+        if (auto f = order.find((*it)->Sequence.get()); f != order.end()) byRow[f->second].push_back(*it);
+    std::erase_if(from, [&](const auto& r) { return order.count(r->Sequence.get()) > 0; });
+    for (const Array& a : byRow)
+        to.insert(to.end(), a.begin(), a.end());
+}
+
+// Parks (hide) or brings back the records of the rows, as deleteDicsOf with mode 1 or 2 row by row.
+void moveRecords(FactorDic& d, std::vector<qint64>& searchArray, const std::vector<const Sequence*>& rows, bool hide) {
+    if (rows.empty()) return;
+    if (hide) {
+        moveRecordsOf(d.gBoxArray, d.gDeltaBoxArray, rows);
+        moveRecordsOf(d.gSelectedDicArray, d.gDeltaSelectedDicArray, rows);
+        moveRecordsOf(d.gFindDicArrayF, d.gDeltaFindDicArrayF, rows);
+        moveRecordsOf(d.gFindDicArrayR, d.gDeltaFindDicArrayR, rows);
+    } else {
+        moveRecordsOf(d.gDeltaBoxArray, d.gBoxArray, rows);
+        moveRecordsOf(d.gDeltaSelectedDicArray, d.gSelectedDicArray, rows);
+        moveRecordsOf(d.gDeltaFindDicArrayF, d.gFindDicArrayF, rows);
+        moveRecordsOf(d.gDeltaFindDicArrayR, d.gFindDicArrayR, rows);
+    }
+    searchArray.clear();
+}
+} // namespace
+
 void SequenceSheets::openSelection(Sortbox& box) {
     FactorDic& d = dic();
     MyDocument::_addSeqTogSuperSeqArray(d);
@@ -193,11 +227,12 @@ void SequenceSheets::openSelection(Sortbox& box) {
     // The library's history belongs to one sheet: older states name rows of older document states.
     box.clearUndo();
     box.setDicArray(d.gSequenceArray, d.gSuperSeqArray);
-    const SequenceArray shown = d.gSequenceArray;
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-        std::erase(d.gSequenceArray, *it);
-        m_view.records().deleteDicsOf(*it, 1);
-    }
+    // Every shown row leaves, from the last to the first, its records parked.
+    std::vector<const Sequence*> hidden;
+    for (auto it = d.gSequenceArray.rbegin(); it != d.gSequenceArray.rend(); ++it)
+        hidden.push_back(it->get());
+    d.gSequenceArray.clear();
+    moveRecords(d, m_view.gSearchArray, hidden, true);
     m_view.noteChange();
 }
 
@@ -209,6 +244,7 @@ void SequenceSheets::applySelection(Sortbox& box, std::optional<qsizetype> selec
     m_selection.reset();
     FactorDic& d = dic();
     std::unordered_set<const Sequence*> held, shown;
+    std::vector<const Sequence*> back; // the rows whose records come back, in order
     for (const auto& s : d.gSuperSeqArray)
         held.insert(s.get());
     for (const LibraryDicPtr& item : items) {
@@ -217,8 +253,9 @@ void SequenceSheets::applySelection(Sortbox& box, std::optional<qsizetype> selec
         row->gSequenceName() = item->Name;
         if (item->Contents != QStringLiteral("YES") || !shown.insert(row.get()).second) continue;
         d.gSequenceArray.push_back(row);
-        m_view.records().deleteDicsOf(row, 2);
+        back.push_back(row.get());
     }
+    moveRecords(d, m_view.gSearchArray, back, false);
     const LibraryDicPtr& root = box.gRootDic();
     root->rootMemo = std::max<qsizetype>(0, box.currentGroupIndex());
     d.gRootDic = root;

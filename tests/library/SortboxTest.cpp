@@ -1,27 +1,19 @@
 #include "library/Sortbox.h"
 
+#include "support/LibraryFixtures.h"
+
 #include <gtest/gtest.h>
 
-namespace {
+using alxtest::fill;
+using alxtest::names;
 
-QString names(const LibraryDicArray& items) {
-    QStringList s;
-    for (const auto& r : items)
-        s << r->Name;
-    return s.join(QLatin1Char(','));
-}
+namespace {
 
 SequencePtr row(const char* name) {
     auto s = std::make_shared<Sequence>();
     s->gSequenceName() = QString::fromLatin1(name);
     s->gSequence() = "ACGT";
     return s;
-}
-
-// A library whose All holds items a..f (contents "c").
-void fill(Sortbox& box, const char* letters = "abcdef") {
-    for (const char* c = letters; *c; ++c)
-        box._addDic(LibraryDic::makeItem(QString(QLatin1Char(*c)), QStringLiteral("c"), QString()), box.gAllDic());
 }
 
 } // namespace

@@ -22,21 +22,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/LibraryFixtures.h"
+
 #include <gtest/gtest.h>
 
+using alxtest::fill;
+using alxtest::names;
+
 namespace {
-
-QString names(const LibraryDicArray& items) {
-    QStringList s;
-    for (const auto& r : items)
-        s << r->Name;
-    return s.join(QLatin1Char(','));
-}
-
-void fill(Sortbox& box, const char* letters = "abcdef") {
-    for (const char* c = letters; *c; ++c)
-        box._addDic(LibraryDic::makeItem(QString(QLatin1Char(*c)), QStringLiteral("c"), QString()), box.gAllDic());
-}
 
 // A drag and drop through the view's own event handlers: enter, move, drop at the point.
 void dropAt(QTableView* view, QMimeData* data, QPoint point) {

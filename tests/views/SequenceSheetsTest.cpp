@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace alxtest;
 
 namespace {
@@ -246,5 +248,45 @@ TEST(SequenceSheets, AfterBothUndosOkShowsTheDocumentsRows) {
     EXPECT_EQ(f.dic().gSuperSeqArray.size(), 2u);
     ASSERT_EQ(f.dic().gBoxArray.size(), 1u) << "no box left parked";
     EXPECT_EQ(f.dic().gBoxArray[0]->Sequence, a2);
+    EXPECT_TRUE(f.dic().gDeltaBoxArray.empty());
+}
+
+TEST(SequenceSheets, SheetParksRecordsAsRowByRowWould) {
+    // The sheet parks every row's records in one pass: the same order as deleteDicsOf row by row.
+    SheetsFixture f;
+    std::mt19937 rng(5);
+    SequencePtr rows[6];
+    for (auto& r : rows)
+        r = f.add(row("r", "ACGTACGT"));
+    for (int i = 0; i < 60; ++i) {
+        const SequencePtr& r = rows[rng() % 6];
+        if (i % 3 == 0)
+            f.dic().gSelectedDicArray.push_back(record<SelectionDic>(r, 1, 2));
+        else if (i % 3 == 1)
+            f.dic().gBoxArray.push_back(record<BoxDic>(r, 1 + qint64(rng() % 4), 6));
+        else
+            f.dic().gFindDicArrayR.push_back(record<FindDic>(r, 2, 3));
+    }
+    f.layout();
+    FactorDic byRow = f.dic();
+    MyViewRecords records(byRow, f.view.gSearchArray);
+    for (auto it = byRow.gSequenceArray.rbegin(); it != byRow.gSequenceArray.rend(); ++it)
+        records.deleteDicsOf(*it, 1);
+    Sortbox box;
+    f.sheets.openSelection(box);
+    EXPECT_EQ(f.dic().gDeltaBoxArray, byRow.gDeltaBoxArray);
+    EXPECT_EQ(f.dic().gDeltaSelectedDicArray, byRow.gDeltaSelectedDicArray);
+    EXPECT_EQ(f.dic().gDeltaFindDicArrayR, byRow.gDeltaFindDicArrayR);
+    // And back: the shown rows in the group's order, as row-by-row mode 2.
+    box.acceptDrop(Sortbox::ItemTable, Sortbox::ItemTable, {4, 1}, 0, false);
+    SequenceArray order;
+    for (const auto& item : box.gItemDicArray())
+        order.push_back(item->Sequence);
+    for (const auto& r : order)
+        records.deleteDicsOf(r, 2);
+    f.sheets.applySelection(box, 0);
+    EXPECT_EQ(f.dic().gBoxArray, byRow.gBoxArray);
+    EXPECT_EQ(f.dic().gSelectedDicArray, byRow.gSelectedDicArray);
+    EXPECT_EQ(f.dic().gFindDicArrayR, byRow.gFindDicArrayR);
     EXPECT_TRUE(f.dic().gDeltaBoxArray.empty());
 }

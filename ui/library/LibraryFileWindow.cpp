@@ -116,7 +116,7 @@ bool LibraryFileWindow::maySwitch() {
     r.parent = this;
     r.title = sortboxText(QStringLiteral("Sortbox"));
     r.message = sortboxText(QStringLiteral("saveLibrary"));
-    r.buttons = {tr("Save"), tr("Don't Save"), tr("Cancel")};
+    r.buttons = QStringList{tr("Save"), tr("Don't Save"), tr("Cancel")};
     switch (runAlert(r)) {
     case 0:
         return save();

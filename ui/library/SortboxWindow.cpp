@@ -104,24 +104,18 @@ SortboxWindow::SortboxWindow(Sortbox& box, QWidget* parent)
     layout->addLayout(tables, 1);
     resize(760, 460);
 
-    // The library's own undo and redo, also while the document's menus are blocked.
-    auto* undo = new QAction(this);
-    undo->setShortcut(QKeySequence::Undo);
-    undo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(undo, &QAction::triggered, this, &SortboxWindow::myUndo);
-    auto* redo = new QAction(this);
-    redo->setShortcuts({QKeySequence::Redo, QKeySequence(QStringLiteral("Ctrl+Shift+Z"))});
-    redo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(redo, &QAction::triggered, this, &SortboxWindow::myRedo);
-    auto* next = new QAction(this);
-    next->setShortcut(QKeySequence::FindNext);
-    next->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(next, &QAction::triggered, this, [this] { performFindPanelAction(2); });
-    auto* previous = new QAction(this);
-    previous->setShortcut(QKeySequence::FindPrevious);
-    previous->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(previous, &QAction::triggered, this, [this] { performFindPanelAction(3); });
-    addActions({undo, redo, next, previous});
+    // The library's own undo and redo, also while the document's menus are blocked; next and previous match.
+    const auto key = [this](QList<QKeySequence> keys, std::function<void()> run) {
+        auto* a = new QAction(this);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, run);
+        addAction(a);
+    };
+    key({QKeySequence::Undo}, [this] { myUndo(); });
+    key({QKeySequence::Redo, QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}, [this] { myRedo(); });
+    key({QKeySequence::FindNext}, [this] { performFindPanelAction(2); });
+    key({QKeySequence::FindPrevious}, [this] { performFindPanelAction(3); });
 
     connect(m_addGroup, &QPushButton::clicked, this, [this] { itemChange(true, 0); });
     connect(m_removeGroup, &QPushButton::clicked, this, [this] { itemChange(true, 1); });
@@ -237,7 +231,7 @@ int SortboxWindow::alert(const SortboxAlert& a) {
     r.parent = this;
     r.title = sortboxText(QStringLiteral("Sortbox"));
     r.message = a.text;
-    if (a.asksToConfirm) r.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+    if (a.asksToConfirm) r.buttons = QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")};
     return runAlert(r);
 }
 
@@ -339,7 +333,7 @@ void SortboxWindow::checkDuplicate() {
         r.message = tr("These two items are duplicates with different memos. Which one goes?");
         r.detail = tr("First (later in All):\n%1\n\nSecond (earlier):\n%2")
                        .arg(describe(q->a, q->groupsOfA), describe(q->b, q->groupsOfB));
-        r.buttons = {tr("Remove First"), tr("Remove Second"), tr("Stop")};
+        r.buttons = QStringList{tr("Remove First"), tr("Remove Second"), tr("Stop")};
         q = check.endCheckDuplicate(runAlert(r));
     }
     QString text = check.finishText();
