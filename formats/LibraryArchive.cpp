@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <unordered_map>
 
 using namespace arc;
@@ -227,6 +228,12 @@ private:
                 g->extras.emplace_back(k, v);
         }
         m_records[o.get()].second = State::Done;
+        if (logic) {
+            // Evaluation walks the operands recursively: a chain deeper than any made by hand is refused.
+            const int depth = 1 + std::max(m_depth[g->operand1.get()], m_depth[g->operand2.get()]);
+            if (depth > kMaxLogicDepth) throw WrongKind{QStringLiteral("a logic group nested too deep")};
+            m_depth[g.get()] = depth;
+        }
         return g;
     }
 
@@ -281,7 +288,9 @@ private:
     }
     static QString key(const ObjectPtr& o) { return string(o, QStringLiteral("a key")); }
 
+    static constexpr int kMaxLogicDepth = 1000;
     std::unordered_map<const Object*, std::pair<LibraryDicPtr, State>> m_records;
+    std::unordered_map<const LibraryDic*, int> m_depth; // logic groups: the longest operand chain
 };
 
 } // namespace

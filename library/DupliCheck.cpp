@@ -1,11 +1,11 @@
 #include "library/DupliCheck.h"
 
 #include "library/SortboxMessages.h"
+#include "platform/Folders.h"
 #include "platform/TextEncoding.h"
 
 #include <QDir>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <QHashFunctions>
 
@@ -240,9 +240,7 @@ QString DupliCheck::finishText() const {
 }
 
 QString dupliCheckLogPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("dupliCheckLog"));
+    return QDir(desktopFolder()).filePath(QStringLiteral("dupliCheckLog"));
 }
 
 std::optional<SortboxAlert> writeDupliCheckLog(const QString& path, const QString& log) {

@@ -151,3 +151,23 @@ TEST(LibraryArchive, RefusesWhatIsNoLibrary) {
     for (qsizetype n = 0; n < good.size(); ++n)
         unarchiveLibrary(good.left(n));
 }
+
+TEST(LibraryArchive, RefusesLogicChainsTooDeepToEvaluate) {
+    // Each logic group built on the one before, written flat: fine up to a depth of 1000.
+    for (int depth : {1000, 1001}) {
+        auto root = LibraryDic::makeRoot(QStringLiteral("All items"));
+        root->Array[0]->Array.push_back(LibraryDic::makeItem(QStringLiteral("a"), QStringLiteral("b"), QString()));
+        LibraryDicPtr previous = root->Array[0];
+        for (int i = 0; i < depth; ++i) {
+            auto l = std::make_shared<LibraryDic>();
+            l->kind = LibraryDic::Kind::Logic;
+            l->Name = QStringLiteral("L%1").arg(i);
+            l->operand1 = previous;
+            l->operand2 = root->Array[0];
+            root->Array.push_back(l);
+            previous = l;
+        }
+        const LibraryReadResult r = unarchiveLibrary(archiveLibrary(root));
+        EXPECT_EQ(r.ok(), depth == 1000) << depth;
+    }
+}
