@@ -19,9 +19,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -147,21 +149,14 @@ int items(long lines, long twins, const char* out) {
     return f.write(text) == text.size() ? 0 : 1;
 }
 
-int dupcheck(const char* in, const char* out) {
-    QElapsedTimer timer;
-    timer.start();
-    QFile f(QString::fromLocal8Bit(in));
-    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
-    const QByteArray bytes = f.readAll();
-    Sortbox box;
-    LibraryDicArray& all = box.gItemDicArray();
-    all.reserve(size_t(bytes.count('\n') + 1));
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
+// Items of name, contents and memo lines from p to end; a line without a tab is skipped.
+LibraryDicArray readItems(const char* p, const char* end) {
+    LibraryDicArray items;
+    items.reserve(size_t(std::count(p, end, '\n') + 1));
     while (p < end) {
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         if (!eol) eol = end;
-        const char* fields[4] = {p, nullptr, nullptr, eol};
+        const char* fields[3] = {p, nullptr, nullptr};
         for (int f = 1; f < 3 && fields[f - 1]; ++f) {
             const char* tab = static_cast<const char*>(std::memchr(fields[f - 1], '\t', size_t(eol - fields[f - 1])));
             fields[f] = tab ? tab + 1 : nullptr;
@@ -171,21 +166,54 @@ int dupcheck(const char* in, const char* out) {
             const char* stop = f < 2 && fields[f + 1] ? fields[f + 1] - 1 : eol;
             return QString::fromUtf8(fields[f], qsizetype(stop - fields[f]));
         };
-        if (fields[1]) all.push_back(LibraryDic::makeItem(text(0), text(1), text(2)));
+        if (fields[1]) items.push_back(LibraryDic::makeItem(text(0), text(1), text(2)));
         p = eol + 1;
     }
+    return items;
+}
+
+int dupcheck(const char* in, const char* out) {
+    QElapsedTimer timer;
+    timer.start();
+    QFile f(QString::fromLocal8Bit(in));
+    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    const QByteArray bytes = f.readAll();
+    Sortbox box;
+    LibraryDicArray& all = box.gItemDicArray();
+    // The lines are read in parallel pieces, each ending at a line's end, and joined in order.
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    const int pieces = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
+    std::vector<const char*> cuts{begin};
+    for (int i = 1; i < pieces; ++i) {
+        const char* at = std::max(cuts.back(), begin + bytes.size() * i / pieces);
+        const char* eol = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        cuts.push_back(eol ? eol + 1 : end);
+    }
+    cuts.push_back(end);
+    std::vector<LibraryDicArray> parts(static_cast<size_t>(pieces));
+    std::vector<std::thread> workers;
+    for (int i = 0; i < pieces; ++i)
+        workers.emplace_back([&, i] { parts[size_t(i)] = readItems(cuts[size_t(i)], cuts[size_t(i) + 1]); });
+    for (auto& w : workers)
+        w.join();
+    for (auto& r : parts)
+        all.insert(all.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
     const qint64 readMs = timer.restart();
     DupliCheck check(box);
     // Memos that differ: the later twin goes, as the choice sheet's first button does.
     for (auto q = check.checkDuplicate(); q; q = check.endCheckDuplicate(DupliCheck::RemoveA)) {
     }
     const qint64 checkMs = timer.restart();
-    QString error;
-    if (!writeLibraryFile(QString::fromLocal8Bit(out), box.gRootDic(), &error))
-        return std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error)), 1;
+    // The log beside the library, written at the same time.
     const QString logPath = QString::fromLocal8Bit(out) + QStringLiteral(".dupliCheckLog");
-    if (const auto problem = writeDupliCheckLog(logPath, check.gMString()))
-        std::fprintf(stderr, "%s\n", qPrintable(problem->text));
+    std::optional<SortboxAlert> logProblem;
+    std::thread log([&] { logProblem = writeDupliCheckLog(logPath, check.gMString()); });
+    QString error;
+    const bool written = writeLibraryFile(QString::fromLocal8Bit(out), box.gRootDic(), &error);
+    log.join();
+    if (!written) return std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error)), 1;
+    if (logProblem) std::fprintf(stderr, "%s\n", qPrintable(logProblem->text));
     std::printf("%zu items left, %lld removed\n", all.size(), check.giDupliCount());
     std::fprintf(stderr, "read %lld ms, check %lld ms, library and log written %lld ms, peak %ld KiB\n", readMs,
                  checkMs, qint64(timer.elapsed()), peakKiB());

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 using namespace arc;
@@ -81,16 +82,19 @@ private:
         key(k);
         if (!m_coder.beginObject(nullptr, mutableStringChain())) return;
         m_coder.writeTypes(kPlus);
-        m_utf8.resize(0);
-        m_utf8.reserve(text.size() * 3);
-        for (QChar c : text) {
-            if (c.unicode() >= 0x80) { // not ASCII: the codec does it
-                m_utf8 = text.toUtf8();
-                break;
-            }
-            m_utf8.append(char(c.unicode()));
+        // ASCII goes byte for byte into a reused buffer; any other text through the codec.
+        const qsizetype n = text.size();
+        if (m_ascii.size() < size_t(n)) m_ascii.resize(size_t(n));
+        const QChar* c = text.constData();
+        qsizetype i = 0;
+        while (i < n && c[i].unicode() < 0x80) {
+            m_ascii[size_t(i)] = char(c[i].unicode());
+            ++i;
         }
-        m_coder.writeUnsharedString(m_utf8);
+        if (i == n)
+            m_coder.writeUnsharedString(QByteArray::fromRawData(m_ascii.data(), n));
+        else
+            m_coder.writeUnsharedString(text.toUtf8());
         m_coder.endObject();
     }
     void array(qint64 n) {
@@ -137,7 +141,7 @@ private:
                                   kArray = keyObject("Array"), kRealArray = keyObject("RealArray");
     Encoder& m_coder;
     int m_version;
-    QByteArray m_utf8;
+    std::string m_ascii;
 };
 
 // The root as an archive object: a mutable dictionary whose contents the writer streams.

@@ -136,6 +136,15 @@ void Encoder::writeSharedString(const QByteArray* text) {
         put(char(0x85));
         return;
     }
+    // Type strings of one code ("@", "i", "+") come with every value: they are found without hashing.
+    if (text->size() == 1) {
+        qint64& slot = m_oneByteShared[uchar(text->front())];
+        if (slot >= 0) {
+            writeReference(slot);
+            return;
+        }
+        slot = m_nextShared;
+    }
     auto it = m_shared.constFind(*text);
     if (it != m_shared.constEnd()) {
         writeReference(it.value());

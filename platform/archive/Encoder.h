@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <array>
 #include <unordered_map>
 
 class QIODevice;
@@ -63,6 +64,11 @@ private:
     void put(const char* data, qsizetype n);
     void spill();
     void writeReference(qint64 index) { writeIntegerForm(index - 110); }
+    static std::array<qint64, 256> filledWith(qint64 v) {
+        std::array<qint64, 256> a;
+        a.fill(v);
+        return a;
+    }
 
     QIODevice* m_device;
     std::string m_buffer;
@@ -72,6 +78,7 @@ private:
     qint64 m_nextObject = 0;
     qint64 m_nextShared = 0;
     QHash<QByteArray, qint64> m_shared;
+    std::array<qint64, 256> m_oneByteShared = filledWith(-1); // m_shared's entries of one byte
     QHash<QByteArray, qint64> m_classes;
     QHash<QByteArray, qint64> m_cstrings;
     QHash<QByteArray, qint64> m_keys;
