@@ -7,6 +7,7 @@
 #include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/SequenceCommands.h"
+#include "ui/library/LibraryFileWindow.h"
 #include "ui/library/LogicWindow.h"
 
 #include <QAbstractItemModelTester>
@@ -247,4 +248,37 @@ TEST_F(SortboxWindowTest, LogicPicturesFillWhatTheOperationKeeps) {
     for (int op = 0; op < 4; ++op)
         EXPECT_FALSE(filled(op, outside));
     EXPECT_TRUE(logicPicturePath(Logic::None, bounds).isEmpty());
+}
+
+TEST_F(SortboxWindowTest, LibraryFileWindowSavesOpensAndRefuses) {
+    QTemporaryDir dir;
+    auto* window = new LibraryFileWindow;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Sortbox& box = window->library()->sortbox();
+    EXPECT_FALSE(window->isChanged());
+    window->library()->groupView()->selectRow(0); // looking is no change
+    EXPECT_FALSE(window->isChanged());
+    ASSERT_FALSE(box.addItem(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("m")));
+    EXPECT_TRUE(window->isChanged());
+    EXPECT_TRUE(window->isWindowModified());
+    const QString path = dir.filePath(QStringLiteral("lib.sbxf"));
+    ASSERT_TRUE(window->saveTo(path));
+    EXPECT_FALSE(window->isChanged());
+
+    const QString bad = dir.filePath(QStringLiteral("bad.sbxf"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("no library\n");
+    f.close();
+    EXPECT_FALSE(window->openFile(bad));
+    EXPECT_EQ(alerts.last(), QStringLiteral("Sortbox: This file is not an item library."));
+    EXPECT_EQ(names(box.gItemDicArray()), QStringLiteral("a")) << "nothing changed";
+
+    window->newLibrary();
+    EXPECT_TRUE(box.gItemDicArray().empty());
+    ASSERT_TRUE(window->openFile(path));
+    EXPECT_EQ(names(box.gItemDicArray()), QStringLiteral("a"));
+    EXPECT_EQ(window->library()->itemModel()->rowCount(), 1);
+    window->close();
 }

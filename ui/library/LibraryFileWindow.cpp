@@ -2,6 +2,7 @@
 
 #include "formats/LibraryArchive.h"
 #include "library/SortboxMessages.h"
+#include "library/SortboxTableModel.h"
 #include "ui/Alert.h"
 #include "ui/library/SortboxWindow.h"
 
@@ -49,7 +50,11 @@ LibraryFileWindow::LibraryFileWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     files->addStretch(1);
     layout->addLayout(files);
     layout->addWidget(m_window, 1);
-    m_window->changedMarkChanged = [this] { updateTitle(); };
+    // Every library change takes an undo snapshot; in-place edits take none and mark it themselves.
+    m_box.documentChanged = [this] { setChanged(true); };
+    for (QAbstractItemModel* m : {static_cast<QAbstractItemModel*>(m_window->groupModel()),
+                                  static_cast<QAbstractItemModel*>(m_window->itemModel())})
+        connect(m, &QAbstractItemModel::dataChanged, this, [this] { setChanged(true); });
     m_window->show();
     resize(780, 520);
     updateTitle();
@@ -59,7 +64,12 @@ void LibraryFileWindow::updateTitle() {
     const QString name =
         m_window->filePath.isEmpty() ? tr("Untitled Library") : QFileInfo(m_window->filePath).fileName();
     setWindowTitle(name + QStringLiteral("[*]"));
-    setWindowModified(m_window->changed);
+    setWindowModified(m_changed);
+}
+
+void LibraryFileWindow::setChanged(bool changed) {
+    m_changed = changed;
+    updateTitle();
 }
 
 void LibraryFileWindow::newLibrary() {
@@ -69,8 +79,7 @@ void LibraryFileWindow::newLibrary() {
     m_box.clearUndo();
     m_window->filePath.clear();
     m_window->reloadData();
-    m_window->changed = false;
-    updateTitle();
+    setChanged(false);
 }
 
 bool LibraryFileWindow::openFile(const QString& path) {
@@ -83,8 +92,7 @@ bool LibraryFileWindow::openFile(const QString& path) {
     m_box.clearUndo();
     m_window->filePath = path;
     m_window->reloadData();
-    m_window->changed = false;
-    updateTitle();
+    setChanged(false);
     return true;
 }
 
@@ -95,8 +103,7 @@ bool LibraryFileWindow::saveTo(const QString& path) {
         return false;
     }
     m_window->filePath = path;
-    m_window->changed = false;
-    updateTitle();
+    setChanged(false);
     return true;
 }
 
@@ -111,7 +118,7 @@ bool LibraryFileWindow::save() {
 }
 
 bool LibraryFileWindow::maySwitch() {
-    if (!m_window->changed) return true;
+    if (!m_changed) return true;
     AlertRequest r;
     r.parent = this;
     r.title = sortboxText(QStringLiteral("Sortbox"));

@@ -17,6 +17,7 @@ public:
     bool saveTo(const QString& path);
     bool save();
     void newLibrary();
+    bool isChanged() const { return m_changed; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -24,7 +25,9 @@ protected:
 private:
     bool maySwitch(); // asks to save changes; false: the user stays
     void updateTitle();
+    void setChanged(bool changed);
 
     Sortbox m_box;
     SortboxWindow* m_window;
+    bool m_changed = false; // since the file was read or written
 };

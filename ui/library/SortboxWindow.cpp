@@ -158,11 +158,6 @@ SortboxWindow::SortboxWindow(Sortbox& box, QWidget* parent)
             selectGroupRow(m_box.currentGroupIndex());
         });
     }
-    connect(this, &SortboxWindow::libraryChanged, this, [this] {
-        if (m_box.gMode == Sortbox::SequenceMode || changed) return;
-        changed = true;
-        if (changedMarkChanged) changedMarkChanged();
-    });
     setMode(Sortbox::LibraryMode);
 }
 

@@ -47,10 +47,13 @@ public:
     // "Sortbox" alerts; returns the pressed button.
     int alert(const SortboxAlert& a);
 
-    // Mode 0 over a file: where it is, and whether it changed since it was read or written.
+    // Mode 0 over a file: where it is.
     QString filePath;
-    bool changed = false;
-    std::function<void()> changedMarkChanged;
+
+    // Escape ends the sheet, but never hides the library inside a file window.
+    void reject() override {
+        if (isWindow()) QDialog::reject();
+    }
 
 Q_SIGNALS:
     void libraryChanged();
