@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,17 +227,18 @@ TEST_F(SortboxWindowTest, SelectionSheetOnTheDocumentWindow) {
 }
 
 TEST_F(SortboxWindowTest, LogicPicturesFillWhatTheOperationKeeps) {
-    const QRectF bounds(0, 0, 200, 100);
     QImage image[4];
     for (int op = 0; op < 4; ++op) {
+        QSvgRenderer svg(logicPicture(op));
+        ASSERT_TRUE(svg.isValid()) << op;
         image[op] = QImage(200, 100, QImage::Format_RGB32);
         image[op].fill(Qt::white);
         QPainter p(&image[op]);
-        p.fillPath(logicPicturePath(op, bounds), Qt::black);
+        svg.render(&p);
     }
     // The circles: r = 40 around (80, 50) and (120, 50).
     const QPoint overlap(100, 50), onlyFirst(55, 50), onlySecond(145, 50), outside(5, 5);
-    auto filled = [&](int op, QPoint p) { return image[op].pixelColor(p) == QColor(Qt::black); };
+    auto filled = [&](int op, QPoint p) { return image[op].pixelColor(p) == QColor(0x46, 0x82, 0xc8); };
     EXPECT_TRUE(filled(Logic::AND, overlap));
     EXPECT_FALSE(filled(Logic::AND, onlyFirst));
     EXPECT_FALSE(filled(Logic::AND, onlySecond));
@@ -247,7 +249,7 @@ TEST_F(SortboxWindowTest, LogicPicturesFillWhatTheOperationKeeps) {
     EXPECT_TRUE(filled(Logic::XOR, onlyFirst) && filled(Logic::XOR, onlySecond));
     for (int op = 0; op < 4; ++op)
         EXPECT_FALSE(filled(op, outside));
-    EXPECT_TRUE(logicPicturePath(Logic::None, bounds).isEmpty());
+    EXPECT_TRUE(logicPicture(Logic::None).isEmpty());
 }
 
 TEST_F(SortboxWindowTest, LibraryFileWindowSavesOpensAndRefuses) {

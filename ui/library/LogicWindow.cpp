@@ -9,49 +9,48 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
-QPainterPath logicPicturePath(int operation, const QRectF& bounds) {
-    const double r = bounds.height() * 0.4;
-    const QPointF c = bounds.center();
-    QPainterPath a, b;
-    a.addEllipse(QPointF(c.x() - r * 0.5, c.y()), r, r);
-    b.addEllipse(QPointF(c.x() + r * 0.5, c.y()), r, r);
-    switch (operation) {
-    case Logic::AND:
-        return a.intersected(b);
-    case Logic::OR:
-        return a.united(b);
-    case Logic::NOT:
-        return a.subtracted(b);
-    case Logic::XOR:
-        return a.united(b).subtracted(a.intersected(b));
-    default:
-        return QPainterPath();
-    }
+QByteArray logicPicture(int operation) {
+    // Circles of radius 40 around (80, 50) and (120, 50); they cross at (100, 15.359) and (100, 84.641).
+    static const char* const kept[] = {
+        "M100,15.359 A40,40 0 0 1 100,84.641 A40,40 0 0 1 100,15.359 Z", // AND: the lens
+        "M100,15.359 A40,40 0 1 0 100,84.641 A40,40 0 1 0 100,15.359 Z", // OR: the outline
+        "M100,15.359 A40,40 0 1 0 100,84.641 A40,40 0 0 1 100,15.359 Z", // NOT: the first's crescent
+        "M40,50 A40,40 0 1 0 120,50 A40,40 0 1 0 40,50 Z M80,50 A40,40 0 1 0 160,50 A40,40 0 1 0 80,50 Z", // XOR
+    };
+    if (operation < 0 || operation > 3) return QByteArray();
+    return QByteArray(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" viewBox=\"0 0 200 100\">"
+               "<rect width=\"200\" height=\"100\" fill=\"white\"/><path fill=\"#4682c8\" fill-rule=\"evenodd\" d=\"") +
+           kept[operation] +
+           "\"/><g fill=\"none\" stroke=\"black\" stroke-width=\"1.5\"><circle cx=\"80\" cy=\"50\" r=\"40\"/>"
+           "<circle cx=\"120\" cy=\"50\" r=\"40\"/></g></svg>";
 }
 
 namespace {
-// Both circles outlined, the kept part filled.
+// The operation's picture, or nothing for none.
 class LogicPicture : public QWidget {
 public:
-    explicit LogicPicture(QWidget* parent) : QWidget(parent) { setMinimumSize(160, 100); }
-    int operation = 0;
+    explicit LogicPicture(QWidget* parent) : QWidget(parent) { setMinimumSize(200, 100); }
+    void setOperation(int operation) {
+        m_renderer.load(logicPicture(operation));
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), Qt::white);
-        const QPainterPath kept = logicPicturePath(operation, QRectF(rect()));
-        if (kept.isEmpty()) return;
-        p.fillPath(kept, QColor(70, 130, 200));
-        p.setPen(QPen(Qt::black, 1.5));
-        const double r = height() * 0.4;
-        const QPointF c = QRectF(rect()).center();
-        p.drawEllipse(QPointF(c.x() - r * 0.5, c.y()), r, r);
-        p.drawEllipse(QPointF(c.x() + r * 0.5, c.y()), r, r);
+        p.fillRect(rect(), palette().window());
+        if (!m_renderer.isValid()) return;
+        QSizeF size = m_renderer.defaultSize();
+        size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
+        m_renderer.render(&p, QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size));
     }
+
+private:
+    QSvgRenderer m_renderer;
 };
 } // namespace
 
@@ -103,8 +102,7 @@ void LogicWindow::setGroups(const LibraryDicArray& groups) {
 void LogicWindow::logicSelected() {
     const int op = m_logicSelect->currentIndex();
     m_group2->setEnabled(op != Logic::None);
-    static_cast<LogicPicture*>(m_picture)->operation = op;
-    m_picture->update();
+    static_cast<LogicPicture*>(m_picture)->setOperation(op);
 }
 
 void LogicWindow::closeWindow() {

@@ -2,15 +2,16 @@
 
 #include "library/Logic.h"
 
+#include <QByteArray>
 #include <QDialog>
-#include <QPainterPath>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 
-// The picture of an operation on two overlapping circles: what it keeps, as one filled path.
-QPainterPath logicPicturePath(int operation, const QRectF& bounds);
+// The picture of an operation ("AND.svg", ...): two overlapping circles, what it keeps filled.
+// Empty for operation 4 (none).
+QByteArray logicPicture(int operation);
 
 // The group logic window: a name and memo, two groups and the operation between them, with its
 // picture. OK hands the choices to Logic, which makes the group and announces it.
