@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -50,33 +52,40 @@ LibraryDicArray Logic::_NOT(const LibraryDicArray& a, const LibraryDicArray& b) 
     return out;
 }
 
-const LibraryDicArray& Logic::itemArrayOf(const LibraryDicPtr& g) {
+namespace {
+// Evaluates g, its operands first; a group reached twice in one evaluation is evaluated once.
+const LibraryDicArray& evaluate(const LibraryDicPtr& g, std::unordered_set<const LibraryDic*>& done) {
     static const LibraryDicArray none;
     if (!g) return none;
-    if (!g->isLogic()) return g->Array;
-    const LibraryDicArray a = g->operand1 ? itemArrayOf(g->operand1) : none;
-    const LibraryDicArray b = g->operand2 ? itemArrayOf(g->operand2) : none;
-    const quint32 code = quint32(g->operation);
-    switch (code) {
-    case AND:
-        g->RealArray = _AND(a, b);
+    if (!g->isLogic() || !done.insert(g.get()).second) return g->isLogic() ? g->RealArray : g->Array;
+    const LibraryDicArray a = evaluate(g->operand1, done);
+    const LibraryDicArray b = evaluate(g->operand2, done);
+    switch (quint32(g->operation)) {
+    case Logic::AND:
+        g->RealArray = Logic::_AND(a, b);
         break;
-    case OR:
-        g->RealArray = _OR(a, b);
+    case Logic::OR:
+        g->RealArray = Logic::_OR(a, b);
         break;
-    case NOT:
-        g->RealArray = _NOT(a, b);
+    case Logic::NOT:
+        g->RealArray = Logic::_NOT(a, b);
         break;
-    case XOR:
-        g->RealArray = _NOT(_OR(a, b), _AND(a, b));
+    case Logic::XOR:
+        g->RealArray = Logic::_NOT(Logic::_OR(a, b), Logic::_AND(a, b));
         break;
-    case None:
+    case Logic::None:
         qInfo("Exception !");
         break;
-    default:
+    default: // the cache as it was
         break;
     }
     return g->RealArray;
+}
+} // namespace
+
+const LibraryDicArray& Logic::itemArrayOf(const LibraryDicPtr& g) {
+    std::unordered_set<const LibraryDic*> done;
+    return evaluate(g, done);
 }
 
 QString Logic::operationWord(qint64 code) {
@@ -104,6 +113,22 @@ void Logic::setContentsOfLogicDic(LibraryDic& g) {
     const QString first = g.operand1 ? g.operand1->Name : QString();
     const QString second = g.operand2 ? g.operand2->Name : QString();
     g.Contents = QStringLiteral("%1 %2 %3").arg(first, operationWord(g.operation), second);
+}
+
+namespace {
+int depthIn(const LibraryDic* g, std::unordered_map<const LibraryDic*, int>& known) {
+    if (!g || !g->isLogic()) return 0;
+    auto [it, fresh] = known.try_emplace(g, 0);
+    if (!fresh) return it->second; // shared operands are walked once (and a cycle ends here)
+    const int depth = 1 + std::max(depthIn(g->operand1.get(), known), depthIn(g->operand2.get(), known));
+    known[g] = depth;
+    return depth;
+}
+} // namespace
+
+int Logic::depthOf(const LibraryDicPtr& g) {
+    std::unordered_map<const LibraryDic*, int> known;
+    return depthIn(g.get(), known);
 }
 
 void Logic::setGroups(LibraryDicArray groups) {
@@ -136,6 +161,9 @@ QString Logic::closeWindow(const QString& name, const QString& memo, int group1,
         m_gGroupDic->Contents = first->Name;
     } else {
         iGroup2 = group2;
+        // Evaluation walks the operands: as deep as a library file may hold, and no deeper.
+        if (1 + std::max(depthOf(first), depthOf(m_gGroupDicArray[size_t(group2)])) > kMaxDepth)
+            return QStringLiteral("logicTooDeep");
         auto g = std::make_shared<LibraryDic>();
         g->kind = LibraryDic::Kind::Logic;
         g->Name = name;

@@ -23,6 +23,9 @@ public:
     // Contents "first OP second" ("temp string" for code 4, "?" for unknown codes).
     static void setContentsOfLogicDic(LibraryDic& group);
     static QString operationWord(qint64 code);
+    // How many logic groups stand on each other below this one (0 for a plain group).
+    static int depthOf(const LibraryDicPtr& group);
+    static constexpr int kMaxDepth = 1000; // what a library file may hold
 
     // setGroups: the list to choose from; the selections go back to 0.
     void setGroups(LibraryDicArray groups);
@@ -35,7 +38,8 @@ public:
     // Whether a group of the list has this name; each one found beeps. An empty name gives false.
     bool checkDuplicationName(const QString& name) const;
     // OK (closeWindow:): makes gGroupDic from the choices and announces it. Returns the alert key
-    // ("Duplicate2") when the name is empty or taken while the form is shown; nothing is made then.
+    // ("Duplicate2") when the name is empty or taken while the form is shown, "logicTooDeep" for a
+    // group on more than kMaxDepth others; nothing is made then.
     QString closeWindow(const QString& name, const QString& memo, int group1, int operation, int group2);
     const LibraryDicPtr& gGroupDic() const { return m_gGroupDic; }
 

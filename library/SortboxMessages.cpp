@@ -20,6 +20,7 @@ QString sortboxText(const QString& key) {
         {QStringLiteral("removeAll"), QStringLiteral("%1 can not be removed.")},
         {QStringLiteral("deleteGroupAlert"), QStringLiteral("Groups %1 will be deleted.")},
         {QStringLiteral("deleteAlert"), QStringLiteral("Items of Groups %1 will be deleted.")},
+        {QStringLiteral("logicTooDeep"), QStringLiteral("Groups cannot be built on each other any deeper.")},
         {QStringLiteral("notLibraryFile"), QStringLiteral("This file is not an item library.")},
         {QStringLiteral("noItemRemoved"), QStringLiteral("No item was removed.")},
         {QStringLiteral("oneItemRemoved"), QStringLiteral("One item was removed.")},

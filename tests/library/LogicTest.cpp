@@ -128,3 +128,18 @@ TEST(Logic, OkMakesGroupsAndChecksNames) {
     EXPECT_TRUE(logic.closeWindow(QString(), QString(), 1, Logic::None, 0).isEmpty());
     EXPECT_EQ(made, 3);
 }
+
+TEST(Logic, RefusesGroupsDeeperThanFilesHold) {
+    auto X = group("X", {item("p")});
+    LibraryDicPtr top = X;
+    for (int i = 0; i < Logic::kMaxDepth; ++i)
+        top = logic(top, Logic::AND, top); // each level holds the one below twice
+    EXPECT_EQ(Logic::depthOf(top), Logic::kMaxDepth);
+    Logic l;
+    l.setGroups({X, top});
+    EXPECT_EQ(l.closeWindow(QStringLiteral("deeper"), QString(), 1, Logic::OR, 0), QStringLiteral("logicTooDeep"));
+    EXPECT_FALSE(l.gGroupDic());
+    l.setGroups({X, top});
+    EXPECT_TRUE(l.closeWindow(QStringLiteral("copy"), QString(), 1, Logic::None, 0).isEmpty())
+        << "a plain copy is fine";
+}
