@@ -147,6 +147,7 @@ TEST(LibraryArchive, RefusesWhatIsNoLibrary) {
         EXPECT_FALSE(r.ok()) << c.what;
         EXPECT_FALSE(r.root) << c.what;
     }
+    selfArray->items.clear(); // the test's own cycle of objects goes
     // Every prefix of a good file is refused or read whole, never a crash.
     for (qsizetype n = 0; n < good.size(); ++n)
         unarchiveLibrary(good.left(n));
