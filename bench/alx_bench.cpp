@@ -15,6 +15,8 @@
 //   alx_bench generate ROWS COLUMNS OUT --related SEED   rows of one ancestor, 2 % of columns substituted, no gaps
 //   alx_bench tree IN.fas OUT.nwk [nj|upgma] [--protein] [--phylip INFILE]   distance tree: the tree text (and the
 //                                             matrix as PHYLIP neighbor's square infile, for timing it beside)
+//   alx_bench items LINES TWINS OUT.tsv       library items (name, contents, memo), TWINS of them repeated
+//   alx_bench dupcheck ITEMS.tsv OUT.sbxf     the items into All, the duplicate check, library and log written
 //   alx_bench translate IN.fas FRAME OUT.fas  the translation view's rows of a whole document
 //   alx_bench trace IN.ab1 PREFIX             the trace viewer in 40-base windows: PREFIX-N.png, 800 x 600
 #include "AlxMapCommands.h"
@@ -30,6 +32,8 @@
 #include "document/ReplacePlan.h"
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
+#include "formats/LibraryArchive.h"
+#include "library/DupliCheck.h"
 #include "formats/TextReader.h"
 #include "views/AminoView2.h"
 #include "views/FindFollowUps.h"
@@ -55,9 +59,11 @@
 #endif
 
 #include <sys/resource.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -74,7 +80,8 @@ int usage() {
                  "       | replace IN TERM TEXT | generate-map RINGS LENGTH BOXES OUT\n"
                  "       | map IN OUT.eps [--boxes TSV] [--table OUT.tsv] | orf IN OUT [--circular] [--table N]\n"
                  "       | dotplot X Y W T OUT | translate IN FRAME OUT | trace IN PREFIX\n"
-                 "       | tree IN OUT [nj|upgma] [--protein] [--phylip INFILE]\n");
+                 "       | tree IN OUT [nj|upgma] [--protein] [--phylip INFILE] | items LINES TWINS OUT\n"
+                 "       | dupcheck ITEMS OUT\n");
     return 2;
 }
 
@@ -553,6 +560,92 @@ int trace(int argc, char** argv, const char* in, const char* prefix) {
 }
 #endif
 
+int items(long lines, long twins, const char* out) {
+    QFile f(QString::fromLocal8Bit(out));
+    if (!f.open(QIODevice::WriteOnly) || twins > lines) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    std::mt19937 rng(11);
+    const long unique = lines - twins;
+    QByteArray text;
+    for (long i = 0; i < lines; ++i) {
+        // The twins repeat earlier items with another memo.
+        const long n = i < unique ? i : long(rng() % quint32(unique));
+        text += "item" + QByteArray::number(qint64(n)) + "\tACGTTGCA" + QByteArray::number(qint64(n % 97)) + "\tmemo" +
+                QByteArray::number(qint64(i)) + "\n";
+    }
+    return f.write(text) == text.size() ? 0 : 1;
+}
+
+// Items of name, contents and memo lines from p to end; a line without a tab is skipped.
+LibraryDicArray readItems(const char* p, const char* end) {
+    LibraryDicArray items;
+    items.reserve(size_t(std::count(p, end, '\n') + 1));
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!eol) eol = end;
+        const char* fields[3] = {p, nullptr, nullptr};
+        for (int f = 1; f < 3 && fields[f - 1]; ++f) {
+            const char* tab = static_cast<const char*>(std::memchr(fields[f - 1], '\t', size_t(eol - fields[f - 1])));
+            fields[f] = tab ? tab + 1 : nullptr;
+        }
+        auto text = [&](int f) {
+            if (!fields[f]) return QString();
+            const char* stop = f < 2 && fields[f + 1] ? fields[f + 1] - 1 : eol;
+            return QString::fromUtf8(fields[f], qsizetype(stop - fields[f]));
+        };
+        if (fields[1]) items.push_back(LibraryDic::makeItem(text(0), text(1), text(2)));
+        p = eol + 1;
+    }
+    return items;
+}
+
+int dupcheck(const char* in, const char* out) {
+    QElapsedTimer timer;
+    timer.start();
+    QFile f(QString::fromLocal8Bit(in));
+    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    const QByteArray bytes = f.readAll();
+    Sortbox box;
+    LibraryDicArray& all = box.gItemDicArray();
+    // The lines are read in parallel pieces, each ending at a line's end, and joined in order.
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    const int pieces = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
+    std::vector<const char*> cuts{begin};
+    for (int i = 1; i < pieces; ++i) {
+        const char* at = std::max(cuts.back(), begin + bytes.size() * i / pieces);
+        const char* eol = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        cuts.push_back(eol ? eol + 1 : end);
+    }
+    cuts.push_back(end);
+    std::vector<LibraryDicArray> parts(static_cast<size_t>(pieces));
+    std::vector<std::thread> workers;
+    for (int i = 0; i < pieces; ++i)
+        workers.emplace_back([&, i] { parts[size_t(i)] = readItems(cuts[size_t(i)], cuts[size_t(i) + 1]); });
+    for (auto& w : workers)
+        w.join();
+    for (auto& r : parts)
+        all.insert(all.end(), std::make_move_iterator(r.begin()), std::make_move_iterator(r.end()));
+    const qint64 readMs = timer.restart();
+    DupliCheck check(box);
+    // Memos that differ: the later twin goes, as the choice sheet's first button does.
+    for (auto q = check.checkDuplicate(); q; q = check.endCheckDuplicate(DupliCheck::RemoveA)) {
+    }
+    const qint64 checkMs = timer.restart();
+    // The log beside the library, written at the same time.
+    const QString logPath = QString::fromLocal8Bit(out) + QStringLiteral(".dupliCheckLog");
+    std::optional<SortboxAlert> logProblem;
+    std::thread log([&] { logProblem = writeDupliCheckLog(logPath, check.gMString()); });
+    QString error;
+    const bool written = writeLibraryFile(QString::fromLocal8Bit(out), box.gRootDic(), &error);
+    log.join();
+    if (!written) return std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error)), 1;
+    if (logProblem) std::fprintf(stderr, "%s\n", qPrintable(logProblem->text));
+    std::printf("%zu items left, %lld removed\n", all.size(), check.giDupliCount());
+    std::fprintf(stderr, "read %lld ms, check %lld ms, library and log written %lld ms, peak %ld KiB\n", readMs,
+                 checkMs, qint64(timer.elapsed()), peakKiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -591,6 +684,8 @@ int main(int argc, char** argv) {
     if (cmd == "orf" && argc >= 4) return orf(argc, argv);
     if (cmd == "dotplot" && argc == 7)
         return dotplot(argv[2], argv[3], std::atol(argv[4]), std::atol(argv[5]), argv[6]);
+    if (cmd == "items" && argc == 5) return items(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
+    if (cmd == "dupcheck" && argc == 4) return dupcheck(argv[2], argv[3]);
     if (cmd == "translate" && argc == 5) return translate(argv[2], std::atol(argv[3]), argv[4]);
 #if defined(ALX_BENCH_UI)
     if (cmd == "trace" && argc == 4) return trace(argc, argv, argv[2], argv[3]);

@@ -447,6 +447,12 @@ void MyDocument::changeWillOccur() {
     Q_EMIT undoStateChanged();
 }
 
+void MyDocument::changeWillOccurFrom(const FactorDic& state) {
+    m_undo->changeWillOccur(state);
+    setEdited(true);
+    Q_EMIT undoStateChanged();
+}
+
 void MyDocument::changeHadOccur() {
     if (m_editFinisher) m_editFinisher();
     Q_EMIT changeOccurred();

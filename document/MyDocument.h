@@ -116,6 +116,9 @@ public:
 
     // ---- undo ----
     void changeWillOccur() override;
+    // The undo step of a change that began from an earlier state than the live one (a sheet that
+    // showed its work in the document before it was applied).
+    void changeWillOccurFrom(const FactorDic& state);
     void changeHadOccur() override;
     // What every edit ends with inside its undo step (the view's tidy-up and layout).
     void setEditFinisher(std::function<void()> finisher) { m_editFinisher = std::move(finisher); }

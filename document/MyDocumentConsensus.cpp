@@ -1,25 +1,18 @@
 #include "document/MyDocument.h"
 
 #include "document/DocumentExport.h"
-#include "platform/archive/ArchiveObject.h"
+#include "model/LibraryDic.h"
 
 namespace {
 
-// The Name of the item library's current group (the root's Memo indexes its Array), or nothing.
+// The Name of the item library's current group (the root's index into its groups), or nothing.
 std::optional<QString> currentGroupName(const FactorDic& d) {
     if (!d.gRootDic) return std::nullopt;
-    const auto root = std::dynamic_pointer_cast<const arc::Dictionary>(*d.gRootDic);
-    if (!root) return std::nullopt;
-    const auto groups = std::dynamic_pointer_cast<const arc::Array>(root->value("Array"));
-    const auto memo = std::dynamic_pointer_cast<const arc::Number>(root->value("Memo"));
-    if (!groups || !memo) return std::nullopt;
-    const qint64 i = memo->toInt64();
-    if (i < 0 || i >= qint64(groups->items.size())) return std::nullopt;
-    const auto group = std::dynamic_pointer_cast<const arc::Dictionary>(groups->items[size_t(i)]);
+    const LibraryDic& root = *d.gRootDic;
+    if (root.rootMemo < 0 || root.rootMemo >= qint64(root.Array.size())) return std::nullopt;
+    const LibraryDicPtr& group = root.Array[size_t(root.rootMemo)];
     if (!group) return std::nullopt;
-    const auto name = std::dynamic_pointer_cast<const arc::String>(group->value("Name"));
-    if (!name) return std::nullopt;
-    return name->text();
+    return group->Name;
 }
 
 } // namespace

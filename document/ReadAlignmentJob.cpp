@@ -7,10 +7,10 @@
 #include <unordered_map>
 
 namespace {
-using RowMap = std::unordered_map<const Sequence*, SequencePtr>;
+using CopyMap = std::unordered_map<const Sequence*, SequencePtr>;
 
 template <class R>
-std::vector<std::shared_ptr<R>> recordsOf(const std::vector<std::shared_ptr<R>>& from, const RowMap& rows) {
+std::vector<std::shared_ptr<R>> recordsOf(const std::vector<std::shared_ptr<R>>& from, const CopyMap& rows) {
     std::vector<std::shared_ptr<R>> out;
     for (const auto& r : from) {
         auto it = rows.find(r->Sequence.get());
@@ -25,7 +25,7 @@ std::vector<std::shared_ptr<R>> recordsOf(const std::vector<std::shared_ptr<R>>&
 // The array without the records of the mapped rows, then the other side's records of them.
 template <class R>
 void replaceRecords(std::vector<std::shared_ptr<R>>& live, const std::vector<std::shared_ptr<R>>& work,
-                    const RowMap& liveOf, const std::unordered_map<const Sequence*, bool>& liveRows) {
+                    const CopyMap& liveOf, const std::unordered_map<const Sequence*, bool>& liveRows) {
     std::erase_if(live, [&](const std::shared_ptr<R>& r) { return liveRows.count(r->Sequence.get()) > 0; });
     const auto back = recordsOf(work, liveOf);
     live.insert(live.end(), back.begin(), back.end());
@@ -50,7 +50,7 @@ AlignmentRequest makeAlignmentRequest(const FactorDic& live, const ReadAlignment
 #define ALX_EMPTY(k, type) w.k.clear();
     ALX_RECORD_ARRAY_KEYS(ALX_EMPTY)
 #undef ALX_EMPTY
-    RowMap copyOf;
+    CopyMap copyOf;
     for (const SequencePtr& s : live.gSequenceArray) {
         SequencePtr c = s->copyWithZone();
         copyOf[s.get()] = c;
@@ -77,7 +77,7 @@ bool trimCopy(AlignmentRequest& request, const std::function<bool(const Sequence
 }
 
 void applyTrim(FactorDic& live, BioFunctions::Document& document, const AlignmentRequest& request) {
-    RowMap liveOf;
+    CopyMap liveOf;
     for (size_t k = 0; k < request.workRows.size(); ++k)
         liveOf[request.workRows[k].get()] = request.liveRows[k];
     document.changeWillOccur();
@@ -101,7 +101,7 @@ AlignmentOutcome runAlignment(AlignmentRequest& request, bool deleteTrimmed, con
 bool applyAlignment(FactorDic& live, BioFunctions::Document& document, const AlignmentRequest& request,
                     const AlignmentOutcome& outcome) {
     if (outcome.cancelled || live.gSequenceArray != request.liveRows) return false;
-    RowMap liveOf;
+    CopyMap liveOf;
     std::unordered_map<const Sequence*, bool> liveRows;
     for (size_t k = 0; k < request.workRows.size(); ++k) {
         liveOf[request.workRows[k].get()] = request.liveRows[k];

@@ -162,6 +162,8 @@ std::shared_ptr<FactorDic> SnapshotUndo::Links::freeze(const FactorDic& live) {
 #define ALX_FREEZE_ARRAY(key, type) freezeArray(snapshot->key);
     ALX_RECORD_ARRAY_KEYS(ALX_FREEZE_ARRAY)
 #undef ALX_FREEZE_ARRAY
+    // The library is copied whole; its items name the frozen rows.
+    snapshot->gRootDic = copyLibrary(live.gRootDic, [this](const SequencePtr& s) { return frozenRow(s); });
     // Objects no longer in the document are forgotten.
     sweep(m_rows);
     sweep(m_selections);
@@ -206,6 +208,7 @@ FactorDic SnapshotUndo::Links::thaw(const FactorDic& snapshot) {
 #define ALX_THAW_ARRAY(key, type) thawArray(live.key, t);
     ALX_RECORD_ARRAY_KEYS(ALX_THAW_ARRAY)
 #undef ALX_THAW_ARRAY
+    live.gRootDic = copyLibrary(snapshot.gRootDic, [this, &t](const SequencePtr& s) { return liveRow(s, t); });
     return live;
 }
 

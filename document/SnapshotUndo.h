@@ -11,7 +11,8 @@
 // A snapshot is never edited. Rows and records that did not change between two snapshots are the same
 // frozen objects in both, and frozen rows share their residue and trace buffers with the live rows
 // (an edit of a live row detaches its own buffers), so a step costs in proportion to what changed.
-// gRootDic and the other archive objects are immutable and shared as they are.
+// The item library (gRootDic) is copied into each snapshot, its items naming the frozen rows, and
+// copied again on restore, naming the restored rows; the other archive objects are immutable and shared.
 class SnapshotUndo {
 public:
     using Snapshot = std::shared_ptr<const FactorDic>;

@@ -1,5 +1,7 @@
 #include "formats/DocumentArchive.h"
 
+#include "formats/LibraryArchive.h"
+
 #include "platform/archive/Decoder.h"
 #include "platform/archive/Encoder.h"
 
@@ -355,8 +357,9 @@ const QHash<QString, KeyReader>& keyReaders() {
                 d.gCodonTableArray.push_back(readCodonTable(t));
         });
         r.insert(QStringLiteral("gRootDic"), [](FactorDic& d, const ObjectPtr& v) {
-            asDictionary(v, QStringLiteral("gRootDic"));
-            d.gRootDic = v;
+            LibraryReadResult library = libraryFromObject(v);
+            if (!library.ok()) throw ReadError{QStringLiteral("gRootDic: ") + library.error};
+            d.gRootDic = library.root;
         });
         return r;
     }();
@@ -429,7 +432,7 @@ ObjectPtr factorDicObject(const FactorDic& dic, int sequenceClassVersion) {
 #undef ALX_WRITE_COLOR
 #undef ALX_WRITE_STRING
     b.add("gAttributeDic", attributeObject(dic.gAttributeDic));
-    if (dic.gRootDic) b.add("gRootDic", *dic.gRootDic);
+    if (dic.gRootDic) b.add("gRootDic", libraryObject(dic.gRootDic, sequenceClassVersion));
     b.addExtras(dic.extras);
     return b.take();
 }

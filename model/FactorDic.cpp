@@ -84,7 +84,8 @@ bool sameSettings(const FactorDic& a, const FactorDic& b, QString* difference) {
 #undef ALX_CMP
     if (a.gAttributeDic != b.gAttributeDic) return fail(QStringLiteral("gAttributeDic"));
     if (a.gCodonTableArray != b.gCodonTableArray) return fail(QStringLiteral("gCodonTableArray"));
-    if (a.gRootDic.has_value() != b.gRootDic.has_value() || (a.gRootDic && !arc::sameValue(*a.gRootDic, *b.gRootDic)))
+    const auto sameRow = [](const SequencePtr& x, const SequencePtr& y) { return x->sameContents(*y); };
+    if (bool(a.gRootDic) != bool(b.gRootDic) || (a.gRootDic && !sameLibrary(*a.gRootDic, *b.gRootDic, sameRow)))
         return fail(QStringLiteral("gRootDic"));
     if (!sameExtras(a.extras, b.extras)) return fail(QStringLiteral("extras"));
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CodonTable.h"
+#include "model/LibraryDic.h"
 #include "model/Records.h"
 #include "platform/Color.h"
 #include "platform/Font.h"
@@ -130,8 +131,8 @@ struct FactorDic {
 
     AttributeDic gAttributeDic{Font{}, {}};
     CodonTableArray gCodonTableArray = builtInCodonTables();
-    // The item library's root of the sequence-selection sheet, kept as its archive objects.
-    std::optional<arc::ObjectPtr> gRootDic;
+    // The item library's root of the sequence-selection sheet; null when the document has none.
+    LibraryDicPtr gRootDic;
     // Keys that a file held and the model does not know, in the order read.
     ExtraEntries extras;
 

@@ -21,6 +21,9 @@
 #include "ui/BoxWindow.h"
 #include "ui/FindWindow.h"
 #include "ui/PlasmidMapWindow.h"
+#include "ui/SequenceCommands.h"
+#include "ui/library/LibraryFileWindow.h"
+#include "ui/library/SortboxWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -57,6 +60,7 @@ MyDocumentWindow::MyDocumentWindow(MyDocument* document, QWidget* parent)
     : QMainWindow(parent), m_document(document), m_bioFunctions(std::make_unique<BioFunctions>()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildControls();
+    m_sequenceCommands = new SequenceCommands(this, m_myView, m_document);
     buildMenus();
     m_boxes = new BoxControls(this, m_boxSelectPopUp, m_palindromePopUp, m_deleteAllBOXsButton, m_boxDisplayButton);
     updateTitle();
@@ -163,6 +167,7 @@ void MyDocumentWindow::buildMenus() {
     file->addSeparator();
     addCommand(file, tr("&Insert File..."), QStringLiteral("insertFile:"));
     buildExportMenu(file->addMenu(tr("&Export")));
+    addCommand(file, tr("Item &Library..."), QStringLiteral("showItemLibrary:"));
     file->addSeparator();
     addCommand(file, tr("Print Pre&view..."), QStringLiteral("printView:"));
     addCommand(file, tr("&Print..."), QStringLiteral("printDocument:"), QKeySequence::Print);
@@ -242,6 +247,7 @@ void MyDocumentWindow::buildMenus() {
         connect(m, &QMenu::aboutToShow, this, &MyDocumentWindow::validateMenuItems);
 
     connect(action(QStringLiteral("myUndo:")), &QAction::triggered, this, [this] {
+        if (m_sequenceCommands->sortboxVisible()) return m_sequenceCommands->sortboxWindow()->myUndo();
         const qint64 mode = m_document->factorDic().gTheMode;
         if (!m_document->myUndo()) return;
         // Undo clears the alignment view's selections; redo keeps them.
@@ -253,6 +259,7 @@ void MyDocumentWindow::buildMenus() {
         validateMenuItems();
     });
     connect(action(QStringLiteral("myRedo:")), &QAction::triggered, this, [this] {
+        if (m_sequenceCommands->sortboxVisible()) return m_sequenceCommands->sortboxWindow()->myRedo();
         const qint64 mode = m_document->factorDic().gTheMode;
         if (!m_document->myRedo()) return;
         _setButtonsWithMode(mode);
@@ -279,6 +286,13 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("NtView:")), &QAction::triggered, this, [this] { m_companions->NtView(); });
     connect(action(QStringLiteral("alignment:")), &QAction::triggered, this, &MyDocumentWindow::alignment);
     connect(action(QStringLiteral("revAndComp:")), &QAction::triggered, this, [this] { revAndComp(this); });
+    SequenceCommands* rows = m_sequenceCommands;
+    connect(action(QStringLiteral("insertSequence:")), &QAction::triggered, rows, &SequenceCommands::insertSequence);
+    connect(action(QStringLiteral("selectSequence:")), &QAction::triggered, rows, &SequenceCommands::selectSequence);
+    connect(action(QStringLiteral("deleteSequence:")), &QAction::triggered, rows, &SequenceCommands::deleteSequence);
+    connect(action(QStringLiteral("deleteInvSeq:")), &QAction::triggered, rows, &SequenceCommands::deleteInvSeq);
+    connect(action(QStringLiteral("showItemLibrary:")), &QAction::triggered, this,
+            [] { (new LibraryFileWindow)->show(); });
 }
 
 void MyDocumentWindow::alignment() {
@@ -337,6 +351,10 @@ void MyDocumentWindow::connectViewCommands() {
     m_myView->mouse().showBoxWindow = [this](const SequenceArray& rows, const BoxDicArray& boxes) {
         m_boxes->boxWindow()->showBoxWindow(rows, boxes);
     };
+    m_myView->mouse().nameInput = [this](const SequencePtr& row) { m_sequenceCommands->nameInput(row); };
+    m_myView->mouse().numSetWindow = [this](const SequencePtr& row, qint64 column) {
+        m_sequenceCommands->numSetWindow(row, column);
+    };
     MyViewClipboard& clip = m_myView->clipboard();
     on("cut:", [&clip] { clip.cut(); });
     on("copy:", [&clip] { clip.copy(); });
@@ -368,10 +386,6 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("editLayout:"),
         QStringLiteral("editCodonTable:"),
         QStringLiteral("showMySpeechWindow:"),
-        QStringLiteral("insertSequence:"),
-        QStringLiteral("selectSequence:"),
-        QStringLiteral("deleteSequence:"),
-        QStringLiteral("deleteInvSeq:"),
         QStringLiteral("preferences:"),
         QStringLiteral("showHelp:"),
     };
@@ -381,12 +395,16 @@ bool notYetAvailable(const QString& action) {
 
 void MyDocumentWindow::validateMenuItems() {
     MenuState state = m_document->menuState();
-    state.sortboxVisible = false;
+    state.sortboxVisible = m_sequenceCommands->sortboxVisible();
     state.translationWindowVisible = m_companions->translationWindowVisible();
     state.traceWindowVisible = m_companions->traceWindowVisible();
     for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it)
         it.value()->setEnabled(!notYetAvailable(it.key()) && MyDocument::validateMenuItem(it.key(), state) &&
                                m_myView->view().validateMenuItem(it.key()));
+    if (state.sortboxVisible) { // undo and redo are the library's while its sheet is up
+        action(QStringLiteral("myUndo:"))->setEnabled(m_sequenceCommands->sortbox().canUndo());
+        action(QStringLiteral("myRedo:"))->setEnabled(m_sequenceCommands->sortbox().canRedo());
+    }
     const bool types = MyDocument::validateMenuItem(QStringLiteral("setProperty:"), state);
     for (QAction* a : m_typeGroup->actions())
         a->setEnabled(types);

@@ -37,6 +37,7 @@ class QTimer;
 class QToolButton;
 class QWidget;
 class MyViewWidget;
+class SequenceCommands;
 
 // Who shows a status text: the alignment view writes to the alignment window's field,
 // the translation view (its subclass) to the translation window's.
@@ -99,6 +100,8 @@ public:
     // treeView: the tree sheet of the shown rows.
     void showTreeWindow();
     TreeWindow* treeWindow() const { return m_treeWindow; }
+    // insertSequence:, selectSequence:, deleteSequence:, deleteInvSeq: and the view's rename and renumber requests.
+    SequenceCommands* sequenceCommands() const { return m_sequenceCommands; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -199,6 +202,7 @@ private:
     DotBlotView* m_dotBlotView = nullptr;
     std::unique_ptr<CompanionViews> m_companions;
     TreeWindow* m_treeWindow = nullptr;
+    SequenceCommands* m_sequenceCommands = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;

@@ -136,6 +136,15 @@ void Encoder::writeSharedString(const QByteArray* text) {
         put(char(0x85));
         return;
     }
+    // Type strings of one code ("@", "i", "+") come with every value: they are found without hashing.
+    if (text->size() == 1) {
+        qint64& slot = m_oneByteShared[uchar(text->front())];
+        if (slot >= 0) {
+            writeReference(slot);
+            return;
+        }
+        slot = m_nextShared;
+    }
     auto it = m_shared.constFind(*text);
     if (it != m_shared.constEnd()) {
         writeReference(it.value());
@@ -223,6 +232,20 @@ void Encoder::writeObjectBody(const Object& object) {
     writeClassChain(object.classChain());
     object.encodeWithCoder(*this);
     put(char(0x86));
+}
+
+bool Encoder::beginObject(const void* identity, const ClassChain& chain) {
+    if (identity) {
+        auto [it, fresh] = m_objects.try_emplace(identity, m_nextObject);
+        if (!fresh) {
+            writeReference(it->second);
+            return false;
+        }
+    }
+    put(char(0x84));
+    ++m_nextObject;
+    writeClassChain(chain);
+    return true;
 }
 
 void Encoder::writeRawBytes(const char* data, qsizetype n) { put(data, n); }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <array>
 #include <unordered_map>
 
 class QIODevice;
@@ -45,6 +46,11 @@ public:
     void writeSharedString(const QByteArray* text); // null writes nil
     void writeCString(const QByteArray* text);      // null writes nil
     void writeClass(const ClassChain* chain);       // '#' value; null writes nil
+    // An object's body written by its caller: beginObject writes the object's start and class chain,
+    // or, for an identity written before, a reference to it and returns false. A null identity marks
+    // an object that nothing references again. endObject closes a body that was begun.
+    bool beginObject(const void* identity, const ClassChain& chain);
+    void endObject() { put(char(0x86)); }
     void writeRawBytes(const char* data, qsizetype n);
     void writeRawByte(quint8 b);
 
@@ -58,6 +64,11 @@ private:
     void put(const char* data, qsizetype n);
     void spill();
     void writeReference(qint64 index) { writeIntegerForm(index - 110); }
+    static std::array<qint64, 256> filledWith(qint64 v) {
+        std::array<qint64, 256> a;
+        a.fill(v);
+        return a;
+    }
 
     QIODevice* m_device;
     std::string m_buffer;
@@ -67,6 +78,7 @@ private:
     qint64 m_nextObject = 0;
     qint64 m_nextShared = 0;
     QHash<QByteArray, qint64> m_shared;
+    std::array<qint64, 256> m_oneByteShared = filledWith(-1); // m_shared's entries of one byte
     QHash<QByteArray, qint64> m_classes;
     QHash<QByteArray, qint64> m_cstrings;
     QHash<QByteArray, qint64> m_keys;

@@ -1,7 +1,7 @@
 // FASTA, box report and consensus exports, their encoding, and the consensus row.
 #include "document/DocumentExport.h"
 #include "document/MyDocument.h"
-#include "platform/archive/ArchiveObject.h"
+#include "model/LibraryDic.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -288,13 +288,11 @@ TEST_F(ConsensusRow, NamedByTheLibrarysGroupAndNothingWithoutRows) {
 
     FactorDic& d = doc->factorDic();
     d.gSequenceArray = {row(QStringLiteral("r1"), "ACGT")};
-    auto group = std::make_shared<arc::Dictionary>();
-    group->entries.push_back({arc::String::make(QStringLiteral("Name")), arc::String::make(QStringLiteral("Clones"))});
-    auto groups = std::make_shared<arc::Array>();
-    groups->items = {std::make_shared<arc::Dictionary>(), group};
-    auto root = std::make_shared<arc::Dictionary>();
-    root->entries.push_back({arc::String::make(QStringLiteral("Array")), groups});
-    root->entries.push_back({arc::String::make(QStringLiteral("Memo")), arc::Number::ofInt(1)});
+    LibraryDicPtr root = LibraryDic::makeRoot(QStringLiteral("All"));
+    auto group = std::make_shared<LibraryDic>();
+    group->Name = QStringLiteral("Clones");
+    root->Array.push_back(group);
+    root->rootMemo = qint64(root->Array.size()) - 1;
     d.gRootDic = root;
     ASSERT_TRUE(doc->addConsensus());
     EXPECT_EQ(doc->factorDic().gSequenceArray[0]->gSequenceName(), QStringLiteral("Clones-Consensus"));

@@ -420,7 +420,10 @@ TEST(SnapshotUndo, RandomHistoryFollowsTheStates) {
         [&](FactorDic& d) { d.gFindTerm1 += QLatin1Char('A'); },
         [&](FactorDic& d) { d.gBoxColor = Color::rgb(float(pick(3)) / 2, 0, 0); },
         [&](FactorDic& d) { d.gCodonTableArray[0].Count[pick(64)] += 1; },
-        [&](FactorDic& d) { d.gRootDic = arc::String::make(QStringLiteral("root%1").arg(pick(3))); },
+        [&](FactorDic& d) { // the library names a row
+            if (!d.gRootDic || pick(4) == 0) d.gRootDic = LibraryDic::makeRoot(QStringLiteral("All%1").arg(pick(3)));
+            if (auto s = anyRow(d)) d.gRootDic->Array[0]->Array.push_back(LibraryDic::makeSequenceItem(s, pick(2)));
+        },
         [&](FactorDic& d) { // draw a box
             if (auto s = anyRow(d))
                 d.gBoxArray.push_back(alxtest::record<BoxDic>(s, qint64(pick(5)), qint64(5 + pick(5))));

@@ -119,14 +119,9 @@ FactorDic fullDictionary() {
     d.gAttributeDic.extras.emplace_back(QStringLiteral("NSKern"), Number::ofReal(0.5));
 
     // An item-library root whose item carries a row.
-    auto item = std::make_shared<Dictionary>(true);
-    item->entries = {{keyObject("Name"), String::make(QStringLiteral("read 1"))},
-                     {keyObject("Sequence"), std::make_shared<SequenceObject>(trace)}};
-    auto group = std::make_shared<Array>(true);
-    group->items = {item};
-    auto root = std::make_shared<Dictionary>(true);
-    root->entries = {{keyObject("Name"), String::make(QStringLiteral("root"))}, {keyObject("Array"), group}};
-    d.gRootDic = root;
+    d.gRootDic = LibraryDic::makeRoot(QStringLiteral("All items"));
+    d.gRootDic->Array[0]->Array.push_back(LibraryDic::makeSequenceItem(trace, true));
+    d.gRootDic->Array[0]->Array[0]->Name = QStringLiteral("read 1");
 
     d.extras.emplace_back(QStringLiteral("futureKey"), Number::ofInt(7, 'q'));
     return d;
@@ -158,11 +153,7 @@ TEST(DocumentArchive, FullDictionaryRoundTrip) {
     EXPECT_EQ(b.gSequenceArray[1], b.gSuperSeqArray[2]);
     EXPECT_EQ(b.gBoxArray[0]->Sequence, b.gSequenceArray[0]);
     EXPECT_EQ(b.gDeltaBoxArray[0]->Sequence, b.gSuperSeqArray[1]);
-    auto root = std::dynamic_pointer_cast<const Dictionary>(*b.gRootDic);
-    auto group = std::dynamic_pointer_cast<const Array>(root->value("Array"));
-    auto item = std::dynamic_pointer_cast<const Dictionary>(group->items[0]);
-    auto itemRow = std::dynamic_pointer_cast<const SequenceObject>(item->value("Sequence"));
-    EXPECT_EQ(itemRow->seq, b.gSequenceArray[0]) << "the library item holds the very row";
+    EXPECT_EQ(b.gRootDic->Array[0]->Array[0]->Sequence, b.gSequenceArray[0]) << "the library item holds the very row";
     EXPECT_EQ(b.gSequenceArray[0]->Position()[0], 2147483000u);
     EXPECT_EQ(b.gSequenceArray[0]->gStartNumber(), -2);
     // A row is written once: its name appears once in the file.

@@ -95,6 +95,7 @@ FactorDic deepCopy(const FactorDic& d) {
     records(out.gDeltaSelectedDicArray);
     records(out.gDeltaFindDicArrayF);
     records(out.gDeltaFindDicArrayR);
+    out.gRootDic = copyLibrary(d.gRootDic, row);
     return out;
 }
 

@@ -270,7 +270,7 @@ TEST(AminoView2, AminoFileHoldsOnlyTheTranslatedRows) {
     ASSERT_EQ(d.gSuperSeqArray.size(), 1u);
     EXPECT_EQ(d.gSuperSeqArray[0], d.gSequenceArray[0]);
     EXPECT_TRUE(d.gDeltaBoxArray.empty());
-    EXPECT_FALSE(d.gRootDic.has_value());
+    EXPECT_FALSE(d.gRootDic);
     ASSERT_EQ(d.gBoxArray.size(), 1u);
     const FactorDicReadResult back = unarchiveFactorDic(archiveFactorDic(d));
     ASSERT_TRUE(back.ok()) << back.error.toStdString();
