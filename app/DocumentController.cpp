@@ -43,8 +43,7 @@ DocumentController::DocumentController(UserDefaults& defaults, QObject* parent)
 DocumentController::~DocumentController() {
     for (MyDocumentWindow* w : m_windows) {
         w->setCloseGuard({});
-        delete w->document();
-        delete w;
+        delete w; // and its document with it
     }
 }
 
@@ -53,13 +52,12 @@ void DocumentController::setPanels(OpenPanel open, SavePanel save) {
     m_savePanel = std::move(save);
 }
 
-MyDocumentWindow* DocumentController::show(MyDocument* document) {
-    auto* window = new MyDocumentWindow(document);
+MyDocumentWindow* DocumentController::show(std::unique_ptr<MyDocument> document) {
+    auto* window = new MyDocumentWindow(std::move(document));
     window->setCloseGuard([this, window] { return canClose(window); });
     connectFileCommands(window);
     connect(window, &MyDocumentWindow::windowWillClose, this, [this](MyDocumentWindow* w) {
         m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), w), m_windows.end());
-        w->document()->deleteLater();
         w->deleteLater();
         if (m_windows.empty()) Q_EMIT lastWindowClosed();
     });
@@ -70,7 +68,7 @@ MyDocumentWindow* DocumentController::show(MyDocument* document) {
 }
 
 MyDocumentWindow* DocumentController::newDocument() {
-    return show(new MyDocument(m_defaults));
+    return show(std::make_unique<MyDocument>(m_defaults));
 }
 
 MyDocumentWindow* DocumentController::openDocument(const QString& path) {
@@ -88,15 +86,12 @@ MyDocumentWindow* DocumentController::openDocument(const QString& path) {
         showAlert(nullptr, Messages::text(QStringLiteral("unknownFileType")), path);
         return nullptr;
     }
-    auto* document = new MyDocument(m_defaults);
+    auto document = std::make_unique<MyDocument>(m_defaults);
     const bool opened = document->readFromFile(path, type, &alerts);
     showDiagnostics(nullptr, alerts);
-    if (!opened) {
-        delete document;
-        return nullptr;
-    }
+    if (!opened) return nullptr;
     addRecent(path);
-    return show(document);
+    return show(std::move(document));
 }
 
 std::vector<MyDocumentWindow*> DocumentController::openDocuments(const QStringList& paths) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class MyDocumentWindow;
@@ -40,7 +41,7 @@ Q_SIGNALS:
     void lastWindowClosed();
 
 private:
-    MyDocumentWindow* show(class MyDocument* document);
+    MyDocumentWindow* show(std::unique_ptr<class MyDocument> document);
     bool canClose(MyDocumentWindow* window);
     bool writeTo(MyDocumentWindow* window, const QString& path);
     void addRecent(const QString& path);

@@ -41,22 +41,25 @@ const char* const kTypeTitles[] = {
 constexpr int kAllBoxesTag = 100;
 } // namespace
 
-MyDocumentWindow::MyDocumentWindow(MyDocument* document, QWidget* parent)
-    : QMainWindow(parent), m_document(document), m_bioFunctions(std::make_unique<BioFunctions>()) {
+MyDocumentWindow::MyDocumentWindow(std::unique_ptr<MyDocument> document, QWidget* parent)
+    : QMainWindow(parent), m_document(std::move(document)), m_bioFunctions(std::make_unique<BioFunctions>()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildControls();
     buildMenus();
     updateTitle();
-    connect(m_document, &MyDocument::fileNameChanged, this, &MyDocumentWindow::updateTitle);
-    connect(m_document, &MyDocument::documentEditedChanged, this, &QWidget::setWindowModified);
-    connect(m_document, &MyDocument::undoStateChanged, this, &MyDocumentWindow::validateMenuItems);
-    connect(m_document, &MyDocument::changeOccurred, this, &MyDocumentWindow::validateMenuItems);
-    connect(m_document, &MyDocument::factorDicReplaced, this, &MyDocumentWindow::setFactorDicToClasses);
+    connect(m_document.get(), &MyDocument::fileNameChanged, this, &MyDocumentWindow::updateTitle);
+    connect(m_document.get(), &MyDocument::documentEditedChanged, this, &QWidget::setWindowModified);
+    connect(m_document.get(), &MyDocument::undoStateChanged, this, &MyDocumentWindow::validateMenuItems);
+    connect(m_document.get(), &MyDocument::changeOccurred, this, &MyDocumentWindow::validateMenuItems);
+    connect(m_document.get(), &MyDocument::factorDicReplaced, this, &MyDocumentWindow::setFactorDicToClasses);
 }
 
 MyDocumentWindow::~MyDocumentWindow() {
     if (m_cursorTimer) m_cursorTimer->stop();
     m_document->setEditFinisher({});
+    // The sheets and the views end while the document they show is whole; it goes after them.
+    delete m_findWindow;
+    delete takeCentralWidget();
 }
 
 void MyDocumentWindow::buildControls() {
@@ -391,8 +394,8 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
         runAlert(r);
     }
     restoreGeometrySetting();
-    m_bioFunctions->setMyDocument(m_document);
-    m_myView->view().setMyDocument(m_document);
+    m_bioFunctions->setMyDocument(m_document.get());
+    m_myView->view().setMyDocument(m_document.get());
     m_myView->view().setMyBioFunctions(m_bioFunctions.get());
     m_myView->setStatusHandler([this](const QString& text) { setNumAndName(text, StatusSender::AlignmentView); });
     m_myView->setRangeSelectionHandler([this](bool any) {
@@ -402,7 +405,7 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     });
     m_document->setEditFinisher([this] { m_myView->view().finishEdit(); });
     // The edit's end laid the view out already (the edit finisher): only the widget follows.
-    connect(m_document, &MyDocument::changeOccurred, m_myView, &MyViewWidget::afterLayout);
+    connect(m_document.get(), &MyDocument::changeOccurred, m_myView, &MyViewWidget::afterLayout);
     connect(m_myView, &MyViewWidget::refreshed, this, &MyDocumentWindow::validateMenuItems);
     wireKeyboard();
     setFactorDicToClasses();

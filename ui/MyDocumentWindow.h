@@ -33,10 +33,11 @@ enum class StatusSender { AlignmentView, TranslationView };
 class MyDocumentWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MyDocumentWindow(MyDocument* document, QWidget* parent = nullptr);
+    // The window holds its document: the views over it end first, the document with the window.
+    explicit MyDocumentWindow(std::unique_ptr<MyDocument> document, QWidget* parent = nullptr);
     ~MyDocumentWindow() override;
 
-    MyDocument* document() const { return m_document; }
+    MyDocument* document() const { return m_document.get(); }
     BioFunctions* bioFunctions() const { return m_bioFunctions.get(); }
     QAction* action(const QString& name) const { return m_actions.value(name); }
     QMenu* recentMenu() const { return m_recentMenu; }
@@ -117,7 +118,7 @@ private:
     // leftButton:, rightButton: the selections slide by the move field's count (negative: left).
     void slideButton(qint64 sign);
 
-    MyDocument* m_document;
+    std::unique_ptr<MyDocument> m_document;
     std::unique_ptr<BioFunctions> m_bioFunctions;
     QHash<QString, QAction*> m_actions;
     QMenu* m_recentMenu = nullptr;

@@ -2,6 +2,7 @@
 #include "app/DocumentController.h"
 #include "document/MyDocument.h"
 #include "ui/MyDocumentWindow.h"
+#include "ui/MyViewWidget.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 #include "support/TestSupport.h"
@@ -87,6 +88,27 @@ TEST_F(DocumentWindow, ClosingStopsTheCursorTimer) {
     EXPECT_EQ(w->cursorTicks(), ticks);
     QTRY_VERIFY(alive.isNull()); // the window and its document go once closed
     EXPECT_TRUE(controller->windows().empty());
+}
+
+TEST_F(DocumentWindow, AWindowEndsBeforeItsDocument) {
+    MyDocumentWindow* first = controller->openDocument(writeFasta(QStringLiteral("a.fas"), ">a\nACGT\n"));
+    MyDocumentWindow* second = controller->openDocument(writeFasta(QStringLiteral("b.fas"), ">b\nMKV\n"));
+    ASSERT_TRUE(first && second);
+    QPointer<MyDocument> firstDocument(first->document());
+    QPointer<MyDocument> secondDocument(second->document());
+    bool documentAliveAtViewEnd = false;
+    QObject::connect(first->myView(), &QObject::destroyed, [&] { documentAliveAtViewEnd = !firstDocument.isNull(); });
+    EXPECT_TRUE(first->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(documentAliveAtViewEnd) << "the document outlives the views that show it";
+    EXPECT_TRUE(firstDocument.isNull()) << "and goes with it";
+
+    // The other window is untouched and still edits its document.
+    ASSERT_EQ(controller->windows(), std::vector<MyDocumentWindow*>{second});
+    second->setProperty(1, true);
+    EXPECT_EQ(second->document()->factorDic().gBioProperty, 1);
+    controller.reset();
+    EXPECT_TRUE(secondDocument.isNull());
 }
 
 TEST_F(DocumentWindow, MenuEnablingFollowsTheDocument) {
