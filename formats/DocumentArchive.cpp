@@ -1,5 +1,7 @@
 #include "formats/DocumentArchive.h"
 
+#include "formats/ReaderSupport.h"
+
 #include "platform/archive/Decoder.h"
 #include "platform/archive/Encoder.h"
 
@@ -377,6 +379,53 @@ int dropOrphans(std::vector<std::shared_ptr<R>>& records, const std::unordered_s
     return int(before - records.size());
 }
 
+// A row object listed twice in one array is one row shown twice: typing in one would change both.
+int dropRepeatedRows(SequenceArray& rows) {
+    std::unordered_set<const Sequence*> seen;
+    const auto before = rows.size();
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [&](const SequencePtr& s) { return !seen.insert(s.get()).second; }),
+        rows.end());
+    return int(before - rows.size());
+}
+
+// Residue bytes follow the text readers' rule: control bytes go, with their trace peaks.
+qint64 dropNonResidues(Sequence& row) {
+    const QByteArray& in = row.gSequence();
+    const auto bad = [](char c) { return !isResidueByte(uchar(c)); };
+    if (std::none_of(in.begin(), in.end(), bad)) return 0;
+    const std::vector<SeqPos>& positions = row.Position().values();
+    const bool trace = row.hasTrace() && !positions.empty();
+    QByteArray kept;
+    kept.reserve(in.size());
+    std::vector<SeqPos> keptPositions;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (bad(in[i])) continue;
+        kept.append(in[i]);
+        if (trace && size_t(i) < positions.size()) keptPositions.push_back(positions[size_t(i)]);
+    }
+    const qint64 dropped = in.size() - kept.size();
+    row.setgSequence(kept);
+    if (trace) row.setPosition(SharedArray<SeqPos>(std::move(keptPositions)));
+    return dropped;
+}
+
+// The view lays the columns out from the leftmost front space to the rightmost row end; wider than
+// this it cannot show them (nor can the 32-bit build count them).
+constexpr qint64 kMaxColumns = qint64(1) << 31;
+
+bool fitsTheView(const FactorDic& dic) {
+    qint64 lo = 0, hi = 0;
+    for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
+        for (const SequencePtr& s : *rows) {
+            const qint64 f = s->gFrontSpace(), L = s->gSequence().size();
+            if (f < -kMaxColumns || f > kMaxColumns - L) return false;
+            lo = std::min(lo, f);
+            hi = std::max(hi, f + L);
+        }
+    return hi - lo <= kMaxColumns;
+}
+
 } // namespace
 
 ObjectPtr codonTablesObject(const CodonTableArray& tables) {
@@ -500,6 +549,23 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
         held.insert(s.get());
     for (const auto& s : dic.gSequenceArray)
         held.insert(s.get());
+    if (!fitsTheView(dic)) {
+        result.dic = FactorDic{};
+        result.errorKey = QStringLiteral("notDocument");
+        result.error = QStringLiteral("a sequence lies beyond column %1").arg(kMaxColumns);
+        return result;
+    }
+    const int repeated = dropRepeatedRows(dic.gSequenceArray) + dropRepeatedRows(dic.gSuperSeqArray);
+    if (repeated)
+        result.notes.push_back(
+            {QStringLiteral("droppedRecords"),
+             QStringLiteral("%1 sequences were listed twice; the repeats were left out.").arg(repeated)});
+    qint64 nonResidues = 0;
+    std::unordered_set<const Sequence*> cleaned;
+    for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
+        for (const SequencePtr& s : *rows)
+            if (cleaned.insert(s.get()).second) nonResidues += dropNonResidues(*s);
+    noteDroppedBytes(result.notes, nonResidues);
     int dropped = 0;
 #define ALX_DROP(k, type) dropped += dropOrphans(dic.k, held);
     ALX_RECORD_ARRAY_KEYS(ALX_DROP)

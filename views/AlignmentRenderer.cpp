@@ -77,6 +77,7 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
 
     // Only the rows that meet the area: row i (from the top) lies at y + (rows - 1 - i) x lh.
     const qint64 n = qint64(rows.size());
+    if (n == 0) return; // a block between rows that start far apart
     qint64 iFirst = n - 1 - qint64(std::floor((area.bottom() - double(block.y)) / double(lh)));
     qint64 iLast = n - 1 - qint64(std::floor((area.top() - double(block.y)) / double(lh)));
     iFirst = std::clamp<qint64>(iFirst, 0, n - 1);

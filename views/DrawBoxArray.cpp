@@ -1,5 +1,7 @@
 #include "views/DrawBoxArray.h"
 
+#include "platform/Numeric.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -8,7 +10,8 @@ constexpr size_t kCachedBlocks = 64;
 }
 
 void DrawBoxArray::reset(const SequenceArray& shown) {
-    m_blocks.clear();
+    m_blockCount = 0;
+    m_runs.clear();
     m_rows = shown;
     m_span.assign(shown.size(), {0, -1});
     m_rowIndex.clear();
@@ -20,6 +23,27 @@ void DrawBoxArray::reset(const SequenceArray& shown) {
     std::iota(m_allRows.begin(), m_allRows.end(), 0);
 }
 
+void DrawBoxArray::setBlocks(qint64 blockCount, std::vector<Run> runs, qint64 lineHeight) {
+    m_blockCount = blockCount;
+    m_runs = std::move(runs);
+    m_lineHeight = lineHeight;
+}
+
+const DrawBoxArray::Run& DrawBoxArray::runOf(qsizetype b) const {
+    auto it =
+        std::upper_bound(m_runs.begin(), m_runs.end(), qint64(b), [](qint64 v, const Run& r) { return v < r.first; });
+    return *std::prev(it);
+}
+
+DrawBoxDic DrawBoxArray::operator[](qsizetype b) const {
+    const Run& run = runOf(b);
+    DrawBoxDic d;
+    d.rows = run.rows;
+    d.y = saturatingAdd(run.yLast, saturatingMul(run.last - qint64(b), run.step));
+    d.deltaY = saturatingMul(run.rows + 1, m_lineHeight);
+    return d;
+}
+
 bool DrawBoxArray::holds(qsizetype b, qint64 r) const {
     if (r < 0 || r >= rowCount()) return false;
     const auto& [first, last] = m_span[size_t(r)];
@@ -29,12 +53,13 @@ bool DrawBoxArray::holds(qsizetype b, qint64 r) const {
 const std::vector<qint32>& DrawBoxArray::rowsOf(qsizetype b) const {
     static const std::vector<qint32> none;
     if (b < 0 || b >= size()) return none;
-    if (m_blocks[size_t(b)].rows == rowCount()) return m_allRows;
+    const qint64 n = runOf(b).rows;
+    if (n == rowCount()) return m_allRows;
     auto it = m_rowsCache.find(b);
     if (it != m_rowsCache.end()) return it->second;
     if (m_rowsCache.size() >= kCachedBlocks) m_rowsCache.clear();
     std::vector<qint32> rows;
-    rows.reserve(size_t(m_blocks[size_t(b)].rows));
+    rows.reserve(size_t(n));
     for (qint64 r = 0; r < rowCount(); ++r)
         if (holds(b, r)) rows.push_back(qint32(r));
     return m_rowsCache.emplace(b, std::move(rows)).first->second;
@@ -49,7 +74,7 @@ SequenceArray DrawBoxArray::seqArray(qsizetype b) const {
 
 qint64 DrawBoxArray::indexInBlock(qsizetype b, qint64 r) const {
     if (!holds(b, r)) return -1;
-    if (m_blocks[size_t(b)].rows == rowCount()) return r;
+    if (runOf(b).rows == rowCount()) return r;
     const std::vector<qint32>& rows = rowsOf(b);
     return qint64(std::lower_bound(rows.begin(), rows.end(), qint32(r)) - rows.begin());
 }
@@ -60,7 +85,7 @@ qint64 DrawBoxArray::rowOf(const Sequence* s) const {
 }
 
 size_t DrawBoxArray::memoryBytes() const {
-    size_t bytes = m_blocks.capacity() * sizeof(DrawBoxDic) + m_span.capacity() * sizeof(m_span[0]) +
+    size_t bytes = m_runs.capacity() * sizeof(Run) + m_span.capacity() * sizeof(m_span[0]) +
                    m_rows.capacity() * sizeof(SequencePtr) + m_allRows.capacity() * sizeof(qint32);
     // Hash nodes: key, value and next pointer, plus the bucket array.
     bytes += m_rowIndex.size() * (sizeof(void*) * 2 + sizeof(qint64)) + m_rowIndex.bucket_count() * sizeof(void*);
