@@ -16,6 +16,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <csignal>
 #include <unordered_set>
 
 QVariantMap MyDocument::fallbackDefaults() {
@@ -65,6 +66,9 @@ QVariantMap MyDocument::fallbackDefaults() {
 }
 
 void MyDocument::initialize(UserDefaults& defaults) {
+    // Past a file-size limit a write fails with EFBIG and the save says so, instead of the signal
+    // ending the program with the unsaved work.
+    std::signal(SIGXFSZ, SIG_IGN);
     const QVariantMap fallbacks = fallbackDefaults();
     // A stored array, so that later table edits have one to replace.
     if (!defaults.hasStoredValue(QStringLiteral("gCodonTableArray")))

@@ -57,6 +57,7 @@ private:
     void put(char c);
     void put(const char* data, qsizetype n);
     void spill();
+    void writeAll(const char* data, qint64 n);
     void writeReference(qint64 index) { writeIntegerForm(index - 110); }
 
     QIODevice* m_device;
