@@ -414,12 +414,16 @@ qint64 dropNonResidues(Sequence& row) {
 // this it cannot show them (nor can the 32-bit build count them).
 constexpr qint64 kMaxColumns = qint64(1) << 31;
 
+// Residue numbers count on from the start number across the columns.
+constexpr qint64 kMaxStartNumber = qint64(1) << 62;
+
 bool fitsTheView(const FactorDic& dic) {
     qint64 lo = 0, hi = 0;
     for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
         for (const SequencePtr& s : *rows) {
-            const qint64 f = s->gFrontSpace(), L = s->gSequence().size();
+            const qint64 f = s->gFrontSpace(), L = s->gSequence().size(), start = s->gStartNumber();
             if (f < -kMaxColumns || f > kMaxColumns - L) return false;
+            if (start < -kMaxStartNumber || start > kMaxStartNumber) return false;
             lo = std::min(lo, f);
             hi = std::max(hi, f + L);
         }
@@ -552,7 +556,9 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
     if (!fitsTheView(dic)) {
         result.dic = FactorDic{};
         result.errorKey = QStringLiteral("notDocument");
-        result.error = QStringLiteral("a sequence lies beyond column %1").arg(kMaxColumns);
+        result.error = QStringLiteral("a sequence lies beyond column %1 or numbers its residues beyond %2")
+                           .arg(kMaxColumns)
+                           .arg(kMaxStartNumber);
         return result;
     }
     const int repeated = dropRepeatedRows(dic.gSequenceArray) + dropRepeatedRows(dic.gSuperSeqArray);

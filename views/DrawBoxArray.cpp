@@ -3,6 +3,7 @@
 #include "platform/Numeric.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -42,6 +43,52 @@ DrawBoxDic DrawBoxArray::operator[](qsizetype b) const {
     d.y = saturatingAdd(run.yLast, saturatingMul(run.last - qint64(b), run.step));
     d.deltaY = saturatingMul(run.rows + 1, m_lineHeight);
     return d;
+}
+
+template <typename In>
+std::pair<qint64, qint64> DrawBoxArray::blocksOfRun(const Run& run, double lo, double hi, In in) const {
+    const qint64 n = run.last - run.first + 1;
+    auto bottom = [&](qint64 k) { return double(saturatingAdd(run.yLast, saturatingMul(k, run.step))); };
+    qint64 kMin = 0, kMax = n - 1;
+    if (run.step != 0) {
+        // Block last - k stands at yLast + k x step: the stretch from the heights, widened by one
+        // against rounding, then trimmed to the blocks that do pass.
+        const double step = double(run.step), yLast = double(run.yLast);
+        const double kA = std::clamp((lo - yLast) / step, -1.0, double(n)),
+                     kB = std::clamp((hi - yLast) / step, -1.0, double(n));
+        kMin = std::max<qint64>(0, qint64(std::floor(std::min(kA, kB))) - 1);
+        kMax = std::min<qint64>(n - 1, qint64(std::ceil(std::max(kA, kB))) + 1);
+    }
+    while (kMin <= kMax && !in(bottom(kMin)))
+        ++kMin;
+    while (kMax >= kMin && !in(bottom(kMax)))
+        --kMax;
+    if (kMin > kMax) return {0, -1};
+    return {run.last - kMax, run.last - kMin};
+}
+
+std::pair<qint64, qint64> DrawBoxArray::blocksMeeting(double a0, double a1) const {
+    qint64 first = -1, last = -2;
+    for (const Run& run : m_runs) {
+        const double h = double(run.rows) * double(m_lineHeight);
+        auto inside = [&](double y) { return a0 < y && y < a1; };
+        const auto [b1, b2] = blocksOfRun(run, a0 - h, a1, [&](double bottom) {
+            return inside(bottom) || inside(bottom + h) || (bottom <= a0 && bottom + h >= a1);
+        });
+        if (b1 > b2) continue;
+        if (first < 0) first = b1;
+        last = std::max(last, b2);
+    }
+    return {first, last};
+}
+
+qint64 DrawBoxArray::firstBlockAt(double y) const {
+    for (const Run& run : m_runs) {
+        const double h = double(run.rows) * double(m_lineHeight);
+        const auto [b1, b2] = blocksOfRun(run, y - h, y, [&](double bottom) { return bottom <= y && y < bottom + h; });
+        if (b1 <= b2) return b1;
+    }
+    return -1;
 }
 
 bool DrawBoxArray::holds(qsizetype b, qint64 r) const {

@@ -28,6 +28,12 @@ public:
     bool empty() const { return m_blockCount == 0; }
     DrawBoxDic operator[](qsizetype b) const;
 
+    // The first and last block whose lines meet the height from a0 up to a1; first > last when none.
+    // Run by run, so it costs the same however many blocks there are and in whatever order they stand.
+    std::pair<qint64, qint64> blocksMeeting(double a0, double a1) const;
+    // The first block whose lines hold the height y, or -1.
+    qint64 firstBlockAt(double y) const;
+
     // "seqArray" of block b as indexes into the shown rows, top row first.
     const std::vector<qint32>& rowsOf(qsizetype b) const;
     // "seqArray" of block b.
@@ -52,6 +58,9 @@ public:
 
 private:
     const Run& runOf(qsizetype b) const;
+    // The blocks of the run whose bottom edge passes in(); bottom edges run evenly through a run,
+    // and in() holds on one stretch of them, between the heights lo and hi.
+    template <typename In> std::pair<qint64, qint64> blocksOfRun(const Run& run, double lo, double hi, In in) const;
 
     qint64 m_blockCount = 0;
     qint64 m_lineHeight = 0;

@@ -255,8 +255,7 @@ qsizetype MyView::blockAtY(double y, qint64* rowFromBottom) const {
         }
         if (lo < blocks.size() && inside(lo)) found = lo;
     } else {
-        for (qsizetype b = 0; b < blocks.size() && found < 0; ++b)
-            if (inside(b)) found = b;
+        found = blocks.firstBlockAt(y); // overlapping blocks: the first that holds the height
     }
     if (found >= 0 && rowFromBottom) *rowFromBottom = qint64((y - double(blocks[found].y)) / double(gLineHeight));
     return found;

@@ -86,8 +86,10 @@ TEST(CraftedDocuments, RefusedOrLaidOutInLittleMemory) {
         {"negative front space", -7, 3},
         {"negative and positive, 2^31 apart", -(k31 / 2), k31 / 2, 0, {}, true},
         {"front space at the lowest number", kSeqMin, 0, 0, {}, true},
-        {"start at the highest number", 0, 0, kSeqMax},
-        {"start at the lowest number", 0, 0, kSeqMin},
+        {"start 2^62", 0, 0, qint64(1) << 62},
+        {"start -2^62", 0, 0, -(qint64(1) << 62)},
+        {"start at the highest number", 0, 0, kSeqMax, {}, kSeqMax > (qint64(1) << 62)},
+        {"start at the lowest number", 0, 0, kSeqMin, {}, kSeqMax > (qint64(1) << 62)},
         {"reversed box", 0, 0, 0, [](FactorDic& d) { std::swap(d.gBoxArray[0]->charNo, d.gBoxArray[0]->charNo2); }},
         {"huge box", 0, 0, 0,
          [](FactorDic& d) {
@@ -119,7 +121,8 @@ TEST(CraftedDocuments, RefusedOrLaidOutInLittleMemory) {
          }},
     };
     for (const Crafted& c : cases) {
-        if (c.front > kSeqMax || c.front2 > kSeqMax) continue; // not held by the 32-bit record
+        if (c.front > kSeqMax || c.front2 > kSeqMax || c.start > kSeqMax || c.start < kSeqMin)
+            continue; // not held by the 32-bit record
         const int expected = c.refused ? 2 : 0;
         // Each case runs in a child process that may take no more than 256 MB beyond what it holds.
         EXPECT_EXIT(
