@@ -19,7 +19,7 @@ constexpr int kMaxRecent = 10;
 
 void showDiagnostics(QWidget* parent, const std::vector<Diagnostic>& alerts) {
     for (const Diagnostic& d : alerts)
-        showAlert(parent, Messages::text(d.key), d.detail);
+        showAlert(parent, Messages::text(d.key), d.detail, d.technical);
 }
 
 QString openFilter() {

@@ -147,8 +147,9 @@ QString MyDocument::extensionForBioProperty(qint64 bioProperty) {
 }
 
 namespace {
-void note(std::vector<Diagnostic>* alerts, const QString& key, const QString& detail = QString()) {
-    if (alerts) alerts->push_back({key, detail});
+void note(std::vector<Diagnostic>* alerts, const QString& key, const QString& detail = QString(),
+          const QString& technical = QString()) {
+    if (alerts) alerts->push_back({key, detail, technical});
 }
 
 // The date of a file for its rows: its creation date, or its modification date when the
@@ -210,7 +211,7 @@ bool MyDocument::readFromFile(const QString& path, const QString& type, std::vec
 bool MyDocument::loadNative(const QByteArray& data, std::vector<Diagnostic>* alerts) {
     FactorDicReadResult r = unarchiveFactorDic(data);
     if (!r.ok()) {
-        note(alerts, r.errorKey, r.error);
+        note(alerts, r.errorKey, r.errorDetail, r.error);
         return false;
     }
     FactorDic& d = r.dic;
@@ -364,7 +365,7 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
             }
             const FactorDicReadResult r = unarchiveFactorDic(data);
             if (!r.ok()) {
-                note(alerts, r.errorKey, path + QStringLiteral(": ") + r.error);
+                note(alerts, r.errorKey, path + QStringLiteral(": ") + r.errorDetail, r.error);
                 continue;
             }
             for (const Diagnostic& n : r.notes)

@@ -417,6 +417,10 @@ constexpr qint64 kMaxColumns = qint64(1) << 31;
 // Residue numbers count on from the start number across the columns.
 constexpr qint64 kMaxStartNumber = qint64(1) << 62;
 
+QString damagedOrCutShort() {
+    return QStringLiteral("The file is damaged or cut short.");
+}
+
 bool fitsTheView(const FactorDic& dic) {
     qint64 lo = 0, hi = 0;
     for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
@@ -509,12 +513,14 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
     if (!archive.ok()) {
         result.errorKey = QStringLiteral("badDocument");
         result.error = archive.error;
+        result.errorDetail = damagedOrCutShort();
         return result;
     }
     auto root = dynamic_cast<const Dictionary*>(archive.root.get());
     if (!root) {
         result.errorKey = QStringLiteral("notDocument");
         result.error = QStringLiteral("the file does not hold a document");
+        result.errorDetail = QStringLiteral("The file holds something else.");
         return result;
     }
     FactorDic& dic = result.dic;
@@ -535,6 +541,7 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
         result.dic = FactorDic{};
         result.errorKey = QStringLiteral("badDocument");
         result.error = e.message;
+        result.errorDetail = damagedOrCutShort();
         return result;
     }
     for (auto it = readers.constBegin(); it != readers.constEnd(); ++it)
@@ -556,6 +563,7 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
     if (!fitsTheView(dic)) {
         result.dic = FactorDic{};
         result.errorKey = QStringLiteral("notDocument");
+        result.errorDetail = QStringLiteral("Its sequences reach further than an alignment can be shown.");
         result.error = QStringLiteral("a sequence lies beyond column %1 or numbers its residues beyond %2")
                            .arg(kMaxColumns)
                            .arg(kMaxStartNumber);

@@ -1,11 +1,11 @@
 // The document window: start-up alert, cursor timer, menu enabling, mode controls, closing.
 #include "app/DocumentController.h"
 #include "document/MyDocument.h"
+#include "platform/Messages.h"
+#include "support/TestSupport.h"
+#include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
-#include "platform/Messages.h"
-#include "ui/Alert.h"
-#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -199,6 +199,28 @@ TEST_F(DocumentWindow, UnreadableFilesOpenNoWindow) {
     EXPECT_EQ(alerts, QStringList{Messages::text(QStringLiteral("badDocument"))});
     EXPECT_EQ(controller->openDocument(writeFasta(QStringLiteral("x.doc"), "?")), nullptr);
     EXPECT_TRUE(controller->windows().empty());
+}
+
+TEST_F(DocumentWindow, ADamagedDocumentIsToldInPlainWords) {
+    MyDocumentWindow* w = controller->openDocument(writeFasta(QStringLiteral("a.fas"), ">a\nACGTACGT\n>b\nACGA\n"));
+    ASSERT_TRUE(w);
+    const QString saved = dir.filePath(QStringLiteral("a.alrx"));
+    ASSERT_TRUE(w->document()->writeToURL(saved, nullptr));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const QString cut = writeFasta(QStringLiteral("cut.alrx"), whole.left(whole.size() * 2 / 3));
+    std::vector<AlertRequest> shown;
+    setAlertHook([&](const AlertRequest& r) {
+        shown.push_back(r);
+        return 0;
+    });
+    EXPECT_EQ(controller->openDocument(cut), nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, Messages::text(QStringLiteral("badDocument")));
+    EXPECT_EQ(shown[0].detail, QStringLiteral("The file is damaged or cut short."));
+    EXPECT_FALSE(shown[0].technical.isEmpty()) << "the decoder's account stays behind the details button";
 }
 
 TEST_F(DocumentWindow, WorkersReachTheControlsThroughTheMainThread) {
