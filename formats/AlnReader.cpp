@@ -9,7 +9,7 @@ bool isBlank(char c) {
 } // namespace
 
 void AlnReader::feed(const char* p, qsizetype n) {
-    m_mark.feed(p, n, [this](const char* q, qsizetype m) { read(q, m); });
+    m_decoder.feed(p, n, [this](const char* q, qsizetype m) { read(q, m); });
 }
 
 void AlnReader::read(const char* p, qsizetype n) {
@@ -110,7 +110,7 @@ void AlnReader::reserveRows() {
 }
 
 RowsRead AlnReader::finish() {
-    m_mark.finish([this](const char* q, qsizetype m) { read(q, m); });
+    m_decoder.finish([this](const char* q, qsizetype m) { read(q, m); });
     if (!m_carry.isEmpty()) line(m_carry.constData(), m_carry.size());
     m_carry.clear();
     for (const auto& row : m_result.rows) {
@@ -118,6 +118,7 @@ RowsRead AlnReader::finish() {
         row->gSequence().squeeze();
     }
     noteDroppedBytes(m_result.alerts, m_dropped);
+    if (m_decoder.refused()) failAsNoText(m_result, m_decoder);
     RowsRead out = std::move(m_result);
     m_result = RowsRead();
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/ReaderSupport.h"
+#include "formats/TextDecoder.h"
 
 #include <QHash>
 
@@ -22,7 +23,7 @@ private:
     qsizetype rowFor(const char* name, qsizetype n);
     void reserveRows();
 
-    ByteOrderMark m_mark;
+    TextDecoder m_decoder;
     qint64 m_expected;
     qint64 m_fed = 0;
     qint64 m_consumed = 0; // bytes before the line being read

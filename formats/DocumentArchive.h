@@ -11,6 +11,9 @@ class QIODevice;
 
 // A diagnostic of a reader, keyed as the system's alert.
 struct Diagnostic {
+    Diagnostic() = default;
+    Diagnostic(QString k, QString d = {}, QString t = {})
+        : key(std::move(k)), detail(std::move(d)), technical(std::move(t)) {}
     QString key;
     QString detail;    // in plain words, under the alert's message
     QString technical; // the reader's own account, for the alert's detail text

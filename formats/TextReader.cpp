@@ -25,7 +25,7 @@ void TextReader::endRecord() {
 }
 
 void TextReader::feed(const char* p, qsizetype n) {
-    m_mark.feed(p, n, [this](const char* q, qsizetype m) { read(q, m); });
+    m_decoder.feed(p, n, [this](const char* q, qsizetype m) { read(q, m); });
 }
 
 void TextReader::read(const char* p, qsizetype n) {
@@ -87,9 +87,10 @@ void TextReader::read(const char* p, qsizetype n) {
 }
 
 RowsRead TextReader::finish() {
-    m_mark.finish([this](const char* q, qsizetype m) { read(q, m); });
+    m_decoder.finish([this](const char* q, qsizetype m) { read(q, m); });
     endRecord();
     noteDroppedBytes(m_result.alerts, m_dropped);
+    if (m_decoder.refused()) failAsNoText(m_result, m_decoder);
     RowsRead out = std::move(m_result);
     m_result = RowsRead();
     return out;

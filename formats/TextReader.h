@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/ReaderSupport.h"
+#include "formats/TextDecoder.h"
 
 // FASTA or plain text, handed in chunks of any size. Text whose first character (after a
 // byte-order mark and blank lines) is ">" is FASTA: a record starts at each ">" that begins
@@ -21,7 +22,7 @@ private:
 
     QString m_fileName;
     State m_state = State::Start;
-    ByteOrderMark m_mark;
+    TextDecoder m_decoder;
     QByteArray m_leading; // spaces and tabs before the first character: residues of plain text
     QByteArray m_header;
     bool m_headerEnded = false;

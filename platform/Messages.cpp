@@ -19,6 +19,7 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("unknownFileType"), QStringLiteral("Alignarix does not know files of this kind.")},
         {QStringLiteral("cannotRead"), QStringLiteral("The file could not be read.")},
         {QStringLiteral("cannotSave"), QStringLiteral("The document could not be saved.")},
+        {QStringLiteral("notText"), QStringLiteral("This file does not hold text, so nothing was read.")},
         {QStringLiteral("nonResidues"), QStringLiteral("Characters that are no residues were left out.")},
         {QStringLiteral("pasteNotResidues"),
          QStringLiteral("The clipboard holds characters that are no residues, so nothing was pasted.")},
