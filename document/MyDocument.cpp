@@ -1,8 +1,8 @@
 #include "document/MyDocument.h"
 
+#include "document/SnapshotUndo.h"
 #include "formats/AlnReader.h"
 #include "formats/ReadOldFile.h"
-#include "document/SnapshotUndo.h"
 #include "formats/TextReader.h"
 #include "formats/TraceReaders.h"
 #include "platform/Messages.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <unistd.h>
 #include <unordered_set>
 
 QVariantMap MyDocument::fallbackDefaults() {
@@ -107,7 +108,17 @@ bool MyDocument::checkArray(const QStringList& array, const QString& string) {
 }
 
 MyDocument::MyDocument(UserDefaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_factors(defaults), m_undo(std::make_unique<SnapshotUndo>()) {}
+    : QObject(parent), m_defaults(defaults), m_factors(defaults), m_undo(std::make_unique<SnapshotUndo>()) {
+    m_undo->setMemoryBudget(undoMemoryBudget(defaults));
+}
+
+qint64 MyDocument::undoMemoryBudget(const UserDefaults& defaults) {
+    // The setting in megabytes; without one, a quarter of the machine's memory.
+    const qint64 megabytes = defaults.integerForKey(QStringLiteral("UndoMemoryBudget"));
+    if (megabytes > 0) return megabytes << 20;
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? qint64(pages) * qint64(pageSize) / 4 : 0;
+}
 
 MyDocument::~MyDocument() = default;
 

@@ -46,6 +46,9 @@ public:
     // tables when the defaults hold none.
     static void initialize(UserDefaults& defaults);
     static QVariantMap fallbackDefaults();
+    // The bytes the undo history may hold: the setting "UndoMemoryBudget" (megabytes), else a quarter
+    // of the machine's memory.
+    static qint64 undoMemoryBudget(const UserDefaults& defaults);
 
     // Merges codon tables by name: the defaults' tables replace the document's tables of the
     // same name, and are appended when the document has none of that name.
