@@ -1,5 +1,7 @@
 #include "app/DocumentController.h"
 
+#include "app/AlignarixApplication.h"
+
 #include "document/MyDocument.h"
 #include "ui/MyDocumentWindow.h"
 #include "platform/Messages.h"
@@ -38,9 +40,19 @@ DocumentController::DocumentController(UserDefaults& defaults, QObject* parent)
         const QString filter = tr("Alignarix document (*.%1)").arg(extension);
         return QFileDialog::getSaveFileName(parent, tr("Save As"), suggested, filter);
     };
+    if (auto* app = qobject_cast<AlignarixApplication*>(QCoreApplication::instance()))
+        app->setOutOfMemoryHandler([this] { commandRanOutOfMemory(); });
+}
+
+void DocumentController::commandRanOutOfMemory() {
+    // Every document whose change was under way goes back to where it began.
+    for (MyDocumentWindow* w : m_windows)
+        w->document()->takeBackFailedChange();
+    showAlert(QApplication::activeWindow(), Messages::text(QStringLiteral("notEnoughMemory")));
 }
 
 DocumentController::~DocumentController() {
+    if (auto* app = qobject_cast<AlignarixApplication*>(QCoreApplication::instance())) app->setOutOfMemoryHandler({});
     for (MyDocumentWindow* w : m_windows) {
         w->setCloseGuard({});
         delete w; // and its document with it

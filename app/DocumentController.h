@@ -47,6 +47,8 @@ private:
     void addRecent(const QString& path);
     void fillRecentMenu(MyDocumentWindow* window);
     void connectFileCommands(MyDocumentWindow* window);
+    // An allocation failed inside a command: its changes are taken back and an alert says why.
+    void commandRanOutOfMemory();
 
     UserDefaults& m_defaults;
     std::vector<MyDocumentWindow*> m_windows;

@@ -1,3 +1,4 @@
+#include "app/AlignarixApplication.h"
 #include "app/DocumentController.h"
 #include "document/MyDocument.h"
 #include "platform/UserDefaults.h"
@@ -6,7 +7,7 @@
 #include <QStringList>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    AlignarixApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Alignarix"));
     QApplication::setApplicationName(QStringLiteral("Alignarix"));
     MyDocument::initialize(UserDefaults::standard());

@@ -428,13 +428,26 @@ void MyDocument::setEdited(bool edited) {
 
 void MyDocument::changeWillOccur() {
     m_undo->changeWillOccur(factorDic());
+    m_editedBeforeChange = m_edited;
+    m_changeOpen = true;
     setEdited(true);
     Q_EMIT undoStateChanged();
 }
 
 void MyDocument::changeHadOccur() {
     if (m_editFinisher) m_editFinisher();
+    m_changeOpen = false;
     Q_EMIT changeOccurred();
+}
+
+bool MyDocument::takeBackFailedChange() {
+    if (!m_changeOpen) return false;
+    m_changeOpen = false;
+    m_undo->takeBack(factorDic());
+    setEdited(m_editedBeforeChange);
+    Q_EMIT factorDicReplaced();
+    Q_EMIT undoStateChanged();
+    return true;
 }
 
 bool MyDocument::myUndo() {

@@ -105,6 +105,9 @@ public:
     // ---- undo ----
     void changeWillOccur() override;
     void changeHadOccur() override;
+    // A command that failed between changeWillOccur and changeHadOccur (out of memory): the document
+    // goes back to the state the change began from. False when no change was under way.
+    bool takeBackFailedChange();
     // What every edit ends with inside its undo step (the view's tidy-up and layout).
     void setEditFinisher(std::function<void()> finisher) { m_editFinisher = std::move(finisher); }
     bool myUndo(); // false when nothing was restored
@@ -145,6 +148,8 @@ private:
     QString m_fileName;
     QString m_fileType;
     bool m_edited = false;
+    bool m_changeOpen = false; // between changeWillOccur and changeHadOccur
+    bool m_editedBeforeChange = false;
     std::function<void()> m_editFinisher;
     qint64 m_gFoundNum = -1;
     bool m_nameDerived = false; // the file name was made from an imported file's, not yet written

@@ -1,5 +1,6 @@
 #include "model/Sequence.h"
 
+#include "platform/AllocationHook.h"
 #include "platform/archive/Decoder.h"
 #include "platform/archive/Encoder.h"
 
@@ -129,6 +130,7 @@ char Sequence::residueAtColumn(qint64 m) const {
 
 bool Sequence::deleteCharactersInRange(qint64 location, qint64 length) {
     if (location < 0 || length < 0 || location > m_gSequence.size() - length) return false;
+    allocationWillOccur(m_gSequence.size()); // a shared buffer is copied first
     m_gSequence.remove(qsizetype(location), qsizetype(length));
     if (hasTrace() && length > 0) {
         const qint64 n = qint64(m_Position.size());
@@ -144,6 +146,7 @@ bool Sequence::deleteCharactersInRange(qint64 location, qint64 length) {
 bool Sequence::insertString(const QByteArray& text, qint64 index) {
     if (index < 0 || index > m_gSequence.size()) return false;
     if (text.isEmpty()) return true;
+    allocationWillOccur(m_gSequence.size() + text.size());
     m_gSequence.insert(qsizetype(index), text);
     if (!hasTrace()) return true;
 

@@ -19,6 +19,8 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("unknownFileType"), QStringLiteral("Alignarix does not know files of this kind.")},
         {QStringLiteral("cannotRead"), QStringLiteral("The file could not be read.")},
         {QStringLiteral("cannotSave"), QStringLiteral("The document could not be saved.")},
+        {QStringLiteral("notEnoughMemory"),
+         QStringLiteral("There was not enough memory for this command. The document is as it was before it.")},
         {QStringLiteral("notText"), QStringLiteral("This file does not hold text, so nothing was read.")},
         {QStringLiteral("nonResidues"), QStringLiteral("Characters that are no residues were left out.")},
         {QStringLiteral("pasteNotResidues"),
