@@ -83,7 +83,7 @@ qsizetype AlnReader::rowFor(const char* name, qsizetype n) {
         if (it != m_index.constEnd()) i = it.value();
     }
     if (i < 0) {
-        auto row = std::make_shared<Sequence>();
+        auto row = std::make_shared<Sequence>(m_date);
         row->gSequenceName() = nameText(name, n);
         i = qsizetype(m_names.size());
         m_names.emplace_back(name, n);

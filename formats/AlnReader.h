@@ -24,6 +24,7 @@ private:
     void reserveRows();
 
     TextDecoder m_decoder;
+    QString m_date = Sequence::dateDescription(); // of every row of this read
     qint64 m_expected;
     qint64 m_fed = 0;
     qint64 m_consumed = 0; // bytes before the line being read

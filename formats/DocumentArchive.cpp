@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <unordered_set>
 
 using namespace arc;
@@ -381,6 +382,11 @@ int dropOrphans(std::vector<std::shared_ptr<R>>& records, const std::unordered_s
 
 // A row object listed twice in one array is one row shown twice: typing in one would change both.
 int dropRepeatedRows(SequenceArray& rows) {
+    // Sorted addresses find a repeat without a hash per row; only a file with one pays for the rest.
+    std::vector<const Sequence*> sorted(rows.size());
+    std::transform(rows.begin(), rows.end(), sorted.begin(), [](const SequencePtr& s) { return s.get(); });
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return 0;
     std::unordered_set<const Sequence*> seen;
     const auto before = rows.size();
     rows.erase(
@@ -556,10 +562,17 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
     if (!seen.contains(QStringLiteral("gCodonTableArray"))) dic.gCodonTableArray.clear();
 
     std::unordered_set<const Sequence*> held;
-    for (const auto& s : dic.gSuperSeqArray)
-        held.insert(s.get());
-    for (const auto& s : dic.gSequenceArray)
-        held.insert(s.get());
+    bool anyRecords = false;
+#define ALX_ANY(k, type) anyRecords = anyRecords || (!std::is_same_v<type, SequenceArray> && !dic.k.empty());
+    ALX_RECORD_ARRAY_KEYS(ALX_ANY)
+#undef ALX_ANY
+    if (anyRecords) {
+        held.reserve(dic.gSuperSeqArray.size() + dic.gSequenceArray.size());
+        for (const auto& s : dic.gSuperSeqArray)
+            held.insert(s.get());
+        for (const auto& s : dic.gSequenceArray)
+            held.insert(s.get());
+    }
     if (!fitsTheView(dic)) {
         result.dic = FactorDic{};
         result.errorKey = QStringLiteral("notDocument");
@@ -575,10 +588,9 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
             {QStringLiteral("droppedRecords"),
              QStringLiteral("%1 sequences were listed twice; the repeats were left out.").arg(repeated)});
     qint64 nonResidues = 0;
-    std::unordered_set<const Sequence*> cleaned;
     for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
         for (const SequencePtr& s : *rows)
-            if (cleaned.insert(s.get()).second) nonResidues += dropNonResidues(*s);
+            nonResidues += dropNonResidues(*s); // a row in both arrays has nothing left to drop the second time
     noteDroppedBytes(result.notes, nonResidues);
     int dropped = 0;
 #define ALX_DROP(k, type) dropped += dropOrphans(dic.k, held);

@@ -4,7 +4,7 @@
 
 void TextReader::startRecord() {
     endRecord();
-    m_row = std::make_shared<Sequence>();
+    m_row = std::make_shared<Sequence>(m_date);
     m_header.clear();
     m_headerEnded = false;
     m_state = State::Header;
@@ -42,7 +42,7 @@ void TextReader::read(const char* p, qsizetype n) {
             } else if (*p == ' ' || *p == '\t') {
                 m_leading.append(*p++);
             } else {
-                m_row = std::make_shared<Sequence>();
+                m_row = std::make_shared<Sequence>(m_date);
                 m_row->gSequenceName() = m_fileName;
                 m_row->gSequence() = m_leading;
                 m_state = State::Plain;

@@ -21,6 +21,7 @@ private:
     void endRecord();
 
     QString m_fileName;
+    QString m_date = Sequence::dateDescription(); // of every row of this read
     State m_state = State::Start;
     TextDecoder m_decoder;
     QByteArray m_leading; // spaces and tabs before the first character: residues of plain text

@@ -419,6 +419,7 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     // The rows as opened: rows without residues leave the shown rows, common leading space and
     // boxes off their residues go; none of it is an edit of the user's.
     m_myView->view().tidyDocument();
+    m_loaded = true;
     m_myView->refresh();
     m_myView->setScrollPointToTop();
     for (QScrollBar* b : {m_alignmentScroll->horizontalScrollBar(), m_alignmentScroll->verticalScrollBar()})
@@ -430,7 +431,7 @@ void MyDocumentWindow::setFactorDicToClasses() {
     // The views and helpers that exist take the dictionary, in this order.
     m_bioFunctions->setFactorDic(m_document->sharedFactorDic());
     m_myView->view().setFactorDic(m_document->sharedFactorDic());
-    if (m_wired) m_myView->refresh();
+    if (m_loaded) m_myView->refresh(); // while the window loads, its last step lays out once
     validateMenuItems();
 }
 

@@ -144,6 +144,7 @@ private:
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;
+    bool m_loaded = false;
     bool m_closed = false;
     std::function<bool()> m_closeGuard;
 };

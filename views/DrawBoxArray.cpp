@@ -15,10 +15,7 @@ void DrawBoxArray::reset(const SequenceArray& shown) {
     m_runs.clear();
     m_rows = shown;
     m_span.assign(shown.size(), {0, -1});
-    m_rowIndex.clear();
-    m_rowIndex.reserve(shown.size());
-    for (size_t r = 0; r < shown.size(); ++r)
-        m_rowIndex.emplace(shown[r].get(), qint64(r));
+    m_rowIndex.clear(); // made when first asked for
     m_rowsCache.clear();
     m_allRows.resize(shown.size());
     std::iota(m_allRows.begin(), m_allRows.end(), 0);
@@ -127,6 +124,11 @@ qint64 DrawBoxArray::indexInBlock(qsizetype b, qint64 r) const {
 }
 
 qint64 DrawBoxArray::rowOf(const Sequence* s) const {
+    if (m_rowIndex.empty() && !m_rows.empty()) {
+        m_rowIndex.reserve(m_rows.size());
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            m_rowIndex.emplace(m_rows[r].get(), qint64(r));
+    }
     auto it = m_rowIndex.find(s);
     return it == m_rowIndex.end() ? -1 : it->second;
 }

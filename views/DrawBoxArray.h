@@ -67,7 +67,7 @@ private:
     std::vector<Run> m_runs;
     std::vector<std::pair<qint64, qint64>> m_span; // first and last block of each shown row; first > last: none
     SequenceArray m_rows;
-    std::unordered_map<const Sequence*, qint64> m_rowIndex;
+    mutable std::unordered_map<const Sequence*, qint64> m_rowIndex;
     mutable std::unordered_map<qsizetype, std::vector<qint32>> m_rowsCache;
     mutable std::vector<qint32> m_allRows;
 };

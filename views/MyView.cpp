@@ -106,21 +106,33 @@ void MyView::makeBOXs() {
     const qint64 blockCount = saturatingAdd(m_gSeqLenMax, cpl - 1) / cpl;
     // Rows per block change only where a row's run of blocks starts or ends: the blocks between
     // two such places form one run, so the layout grows with the rows, not with the columns.
+    // With no more blocks than rows the changes are counted per block; else they are sorted.
+    const bool perBlock = blockCount <= qint64(shown.size()) + 1024;
+    std::vector<qint64> diff(perBlock ? size_t(blockCount) + 1 : 0, 0);
     std::vector<std::pair<qint64, qint64>> changes; // block, change of the row count there
-    changes.reserve(2 * shown.size() + 1);
+    changes.reserve(perBlock ? 0 : 2 * shown.size() + 1);
     for (size_t r = 0; r < shown.size(); ++r) {
         const qint64 f = shown[r]->gFrontSpace(), L = seqLength(*shown[r]);
         // Block b holds the row when f < (b + 1) x cpl and f + L > b x cpl.
         const qint64 first = std::max<qint64>(floorDiv(f, cpl), 0);
         const qint64 last = std::min(floorDiv(saturatingAdd(f, L - 1), cpl), blockCount - 1);
         m_gDrawBoxArray.setSpan(qint64(r), first, last);
-        if (first <= last) {
+        if (first > last) continue;
+        if (perBlock) {
+            diff[size_t(first)] += 1;
+            diff[size_t(last) + 1] -= 1;
+        } else {
             changes.emplace_back(first, 1);
             changes.emplace_back(last + 1, -1);
         }
     }
-    changes.emplace_back(0, 0);
-    std::sort(changes.begin(), changes.end());
+    if (perBlock) {
+        for (qint64 b = 0; b <= blockCount; ++b)
+            if (diff[size_t(b)] != 0 || b == 0) changes.emplace_back(b, diff[size_t(b)]);
+    } else {
+        changes.emplace_back(0, 0);
+        std::sort(changes.begin(), changes.end());
+    }
     std::vector<DrawBoxArray::Run> runs;
     qint64 running = 0;
     for (size_t i = 0; i < changes.size();) {
