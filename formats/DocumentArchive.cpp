@@ -405,9 +405,10 @@ qint64 dropNonResidues(Sequence& row) {
     QByteArray kept;
     kept.reserve(in.size());
     std::vector<SeqPos> keptPositions;
+    const char* p = in.constData();
     for (qsizetype i = 0; i < in.size(); ++i) {
-        if (bad(in[i])) continue;
-        kept.append(in[i]);
+        if (bad(p[i])) continue;
+        kept.append(p[i]);
         if (trace && size_t(i) < positions.size()) keptPositions.push_back(positions[size_t(i)]);
     }
     const qint64 dropped = in.size() - kept.size();

@@ -11,7 +11,7 @@ bool startsWith(const QByteArray& head, const char* signature, qsizetype n) {
 
 // What a file with NUL bytes and no mark seems to be, by where its first NULs stand.
 QString withoutMark(const QByteArray& head) {
-    auto zero = [&](qsizetype i) { return i < head.size() && head[i] == 0; };
+    auto zero = [&](qsizetype i) { return i < head.size() && head.constData()[i] == 0; };
     if (head.size() >= 4 && !zero(0) && zero(1) && zero(2) && zero(3))
         return QStringLiteral("UTF-32 text without a byte-order mark");
     if (head.size() >= 4 && zero(0) && zero(1) && zero(2) && !zero(3))

@@ -56,7 +56,7 @@ QByteArray randomBytes(qsizetype n) {
     std::mt19937 random(28);
     QByteArray out(n, 0);
     for (qsizetype i = 0; i < n; ++i)
-        out[i] = char(random() & 0xFF);
+        out.data()[i] = char(random() & 0xFF);
     return out;
 }
 

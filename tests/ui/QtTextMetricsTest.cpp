@@ -17,7 +17,7 @@ TEST(QtTextMetrics, NamesMeasureAsShapedWhole) {
         for (int i = 0; i < 400; ++i) {
             QString text;
             for (int n = 1 + int(random() % 30); n > 0; --n)
-                text += alphabet[qsizetype(random() % alphabet.size())];
+                text += alphabet.at(int(random() % uint(alphabet.size())));
             EXPECT_NEAR(measured.width(font, text), shaped.horizontalAdvance(text), 1e-9)
                 << name << " " << qPrintable(text);
         }
