@@ -204,9 +204,9 @@ void Encoder::writeObject(const ObjectPtr& object) {
         return;
     }
     const void* id = object->identity();
-    auto it = m_objects.find(id);
-    if (it != m_objects.end()) {
-        writeReference(it->second);
+    auto it = m_objects.constFind(id);
+    if (it != m_objects.constEnd()) {
+        writeReference(it.value());
         return;
     }
     m_held.push_back(object);
@@ -224,14 +224,14 @@ void Encoder::writeKey(const ObjectPtr& key) {
         writeReference(it.value());
         return;
     }
-    auto known = m_objects.find(key->identity());
-    m_keys.insert(s->utf8, known != m_objects.end() ? known->second : m_nextObject);
+    auto known = m_objects.constFind(key->identity());
+    m_keys.insert(s->utf8, known != m_objects.constEnd() ? known.value() : m_nextObject);
     writeObject(key);
 }
 
 void Encoder::writeObjectBody(const Object& object) {
     put(char(0x84));
-    m_objects.emplace(object.identity(), m_nextObject++);
+    m_objects.insert(object.identity(), m_nextObject++);
     writeClassChain(object.classChain());
     object.encodeWithCoder(*this);
     put(char(0x86));

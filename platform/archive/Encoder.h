@@ -71,7 +71,7 @@ private:
     QHash<QByteArray, qint64> m_classes;
     QHash<QByteArray, qint64> m_cstrings;
     QHash<QByteArray, qint64> m_keys;
-    std::unordered_map<const void*, qint64> m_objects;
+    QHash<const void*, qint64> m_objects; // open addressing: a million rows' objects stay quick to find
     std::vector<ObjectPtr> m_held;
 };
 
