@@ -2,17 +2,11 @@
 
 #include <QApplication>
 
-#include <functional>
-
-// The application object. An allocation that fails inside a command ends the command, not the
-// program: the handler takes the command back and says so, and the event loop goes on.
+// The application object. Commands catch their own failed allocations (ui/CommandGuard.h); one
+// that still reaches the event loop is caught here, so that it never ends the program.
 class AlignarixApplication : public QApplication {
     Q_OBJECT
 public:
     AlignarixApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-    void setOutOfMemoryHandler(std::function<void()> handler) { m_outOfMemory = std::move(handler); }
     bool notify(QObject* receiver, QEvent* event) override;
-
-private:
-    std::function<void()> m_outOfMemory;
 };

@@ -1,6 +1,6 @@
 #include "app/DocumentController.h"
 
-#include "app/AlignarixApplication.h"
+#include "ui/CommandGuard.h"
 
 #include "document/MyDocument.h"
 #include "ui/MyDocumentWindow.h"
@@ -40,11 +40,10 @@ DocumentController::DocumentController(UserDefaults& defaults, QObject* parent)
         const QString filter = tr("Alignarix document (*.%1)").arg(extension);
         return QFileDialog::getSaveFileName(parent, tr("Save As"), suggested, filter);
     };
-    if (auto* app = qobject_cast<AlignarixApplication*>(QCoreApplication::instance()))
-        app->setOutOfMemoryHandler([this] { commandRanOutOfMemory(); });
+    setOutOfMemoryHandler([this] { takeBackFailedCommand(); });
 }
 
-void DocumentController::commandRanOutOfMemory() {
+void DocumentController::takeBackFailedCommand() {
     // Every document whose change was under way goes back to where it began.
     for (MyDocumentWindow* w : m_windows)
         w->document()->takeBackFailedChange();
@@ -52,7 +51,7 @@ void DocumentController::commandRanOutOfMemory() {
 }
 
 DocumentController::~DocumentController() {
-    if (auto* app = qobject_cast<AlignarixApplication*>(QCoreApplication::instance())) app->setOutOfMemoryHandler({});
+    setOutOfMemoryHandler({});
     for (MyDocumentWindow* w : m_windows) {
         w->setCloseGuard({});
         delete w; // and its document with it
@@ -238,7 +237,7 @@ void DocumentController::fillRecentMenu(MyDocumentWindow* window) {
 
 void DocumentController::connectFileCommands(MyDocumentWindow* window) {
     auto on = [&](const char* name, std::function<void()> f) {
-        connect(window->action(QLatin1String(name)), &QAction::triggered, this, std::move(f));
+        connect(window->action(QLatin1String(name)), &QAction::triggered, this, [f = std::move(f)] { runCommand(f); });
     };
     on("newDocument:", [this] { newDocument(); });
     on("openDocument:", [this, window] { openDocuments(m_openPanel(window, QString())); });

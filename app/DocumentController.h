@@ -48,7 +48,7 @@ private:
     void fillRecentMenu(MyDocumentWindow* window);
     void connectFileCommands(MyDocumentWindow* window);
     // An allocation failed inside a command: its changes are taken back and an alert says why.
-    void commandRanOutOfMemory();
+    void takeBackFailedCommand();
 
     UserDefaults& m_defaults;
     std::vector<MyDocumentWindow*> m_windows;

@@ -1,5 +1,7 @@
 #include "ui/MyDocumentWindow.h"
 
+#include "ui/CommandGuard.h"
+
 #include "ui/MyViewWidget.h"
 
 #include "analysis/BioFunctions.h"
@@ -282,7 +284,7 @@ void MyDocumentWindow::alertKey(const QString& key) {
 void MyDocumentWindow::connectViewCommands() {
     auto on = [this](const char* name, std::function<void()> run) {
         connect(action(QString::fromLatin1(name)), &QAction::triggered, this, [this, run] {
-            run();
+            runCommand(run);
             m_myView->refresh();
         });
     };
