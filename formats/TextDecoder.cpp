@@ -51,35 +51,41 @@ void TextDecoder::finish(const Body& body) {
 }
 
 void TextDecoder::decide(const Body& body) {
+    struct Signature {
+        const char* bytes;
+        qsizetype size;
+        const char* seemsToBe;
+    };
+    static const Signature compressed[] = {{"\x1F\x8B", 2, "a gzip-compressed file"},
+                                           {"BZh", 3, "a bzip2-compressed file"},
+                                           {"\xFD"
+                                            "7zXZ\0",
+                                            6, "an xz-compressed file"},
+                                           {"PK\x03\x04", 4, "a zip archive"},
+                                           {"PK\x05\x06", 4, "a zip archive"},
+                                           {"PK\x07\x08", 4, "a zip archive"}};
+    struct Mark {
+        const char* bytes;
+        qsizetype size;
+        State state;
+    };
+    // UTF-32 LE before UTF-16 LE: its mark begins with the other's.
+    static const Mark marks[] = {{"\xEF\xBB\xBF", 3, State::Plain},
+                                 {"\xFF\xFE\0\0", 4, State::Utf32LE},
+                                 {"\0\0\xFE\xFF", 4, State::Utf32BE},
+                                 {"\xFF\xFE", 2, State::Utf16LE},
+                                 {"\xFE\xFF", 2, State::Utf16BE}};
     const QByteArray head = m_head;
+    for (const Signature& c : compressed)
+        if (startsWith(head, c.bytes, c.size)) return refuse(QString::fromLatin1(c.seemsToBe));
     qsizetype mark = 0;
-    if (startsWith(head, "\x1F\x8B", 2)) return refuse(QStringLiteral("a gzip-compressed file"));
-    if (startsWith(head, "BZh", 3)) return refuse(QStringLiteral("a bzip2-compressed file"));
-    if (startsWith(head,
-                   "\xFD"
-                   "7zXZ\0",
-                   6))
-        return refuse(QStringLiteral("an xz-compressed file"));
-    if (startsWith(head, "PK\x03\x04", 4) || startsWith(head, "PK\x05\x06", 4) || startsWith(head, "PK\x07\x08", 4))
-        return refuse(QStringLiteral("a zip archive"));
-    if (startsWith(head, "\xEF\xBB\xBF", 3)) {
-        m_state = State::Plain;
-        mark = 3;
-    } else if (startsWith(head, "\xFF\xFE\0\0", 4)) {
-        m_state = State::Utf32LE;
-        mark = 4;
-    } else if (startsWith(head, "\0\0\xFE\xFF", 4)) {
-        m_state = State::Utf32BE;
-        mark = 4;
-    } else if (startsWith(head, "\xFF\xFE", 2)) {
-        m_state = State::Utf16LE;
-        mark = 2;
-    } else if (startsWith(head, "\xFE\xFF", 2)) {
-        m_state = State::Utf16BE;
-        mark = 2;
-    } else {
-        m_state = State::Plain;
-    }
+    m_state = State::Plain;
+    for (const Mark& m : marks)
+        if (startsWith(head, m.bytes, m.size)) {
+            m_state = m.state;
+            mark = m.size;
+            break;
+        }
     if (head.size() > mark) {
         if (m_state == State::Plain)
             plain(head.constData() + mark, head.size() - mark, body);
