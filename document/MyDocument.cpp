@@ -96,7 +96,9 @@ CodonTableArray MyDocument::_mixArrays(const CodonTableArray& defaultsTables,
 }
 
 void MyDocument::_addSeqTogSuperSeqArray(FactorDic& dic) {
+    if (dic.gSuperSeqArray == dic.gSequenceArray) return; // every shown row is held already: the usual case
     std::unordered_set<const Sequence*> held;
+    held.reserve(dic.gSuperSeqArray.size() + dic.gSequenceArray.size());
     for (const auto& s : dic.gSuperSeqArray)
         held.insert(s.get());
     for (auto it = dic.gSequenceArray.rbegin(); it != dic.gSequenceArray.rend(); ++it)
