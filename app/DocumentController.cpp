@@ -1,5 +1,7 @@
 #include "app/DocumentController.h"
 
+#include "ui/CommandGuard.h"
+
 #include "document/MyDocument.h"
 #include "ui/MyDocumentWindow.h"
 #include "platform/Messages.h"
@@ -22,7 +24,7 @@ constexpr int kMaxRecent = 10;
 
 void showDiagnostics(QWidget* parent, const std::vector<Diagnostic>& alerts) {
     for (const Diagnostic& d : alerts)
-        showAlert(parent, Messages::text(d.key), d.detail);
+        showAlert(parent, Messages::text(d.key), d.detail, d.technical);
 }
 
 QString openFilter() {
@@ -41,13 +43,21 @@ DocumentController::DocumentController(UserDefaults& defaults, QObject* parent)
         const QString filter = tr("Alignarix document (*.%1)").arg(extension);
         return QFileDialog::getSaveFileName(parent, tr("Save As"), suggested, filter);
     };
+    setOutOfMemoryHandler([this] { takeBackFailedCommand(); });
+}
+
+void DocumentController::takeBackFailedCommand() {
+    // Every document whose change was under way goes back to where it began.
+    for (MyDocumentWindow* w : m_windows)
+        w->document()->takeBackFailedChange();
+    showAlert(QApplication::activeWindow(), Messages::text(QStringLiteral("notEnoughMemory")));
 }
 
 DocumentController::~DocumentController() {
+    setOutOfMemoryHandler({});
     for (MyDocumentWindow* w : m_windows) {
         w->setCloseGuard({});
-        delete w->document();
-        delete w;
+        delete w; // and its document with it
     }
 }
 
@@ -56,13 +66,12 @@ void DocumentController::setPanels(OpenPanel open, SavePanel save) {
     m_savePanel = std::move(save);
 }
 
-MyDocumentWindow* DocumentController::show(MyDocument* document) {
-    auto* window = new MyDocumentWindow(document);
+MyDocumentWindow* DocumentController::show(std::unique_ptr<MyDocument> document) {
+    auto* window = new MyDocumentWindow(std::move(document));
     window->setCloseGuard([this, window] { return canClose(window); });
     connectFileCommands(window);
     connect(window, &MyDocumentWindow::windowWillClose, this, [this](MyDocumentWindow* w) {
         m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), w), m_windows.end());
-        w->document()->deleteLater();
         w->deleteLater();
         if (m_windows.empty()) Q_EMIT lastWindowClosed();
     });
@@ -80,7 +89,7 @@ MyDocumentWindow* DocumentController::show(MyDocument* document) {
 }
 
 MyDocumentWindow* DocumentController::newDocument() {
-    return show(new MyDocument(m_defaults));
+    return show(std::make_unique<MyDocument>(m_defaults));
 }
 
 MyDocumentWindow* DocumentController::openDocument(const QString& path) {
@@ -96,15 +105,12 @@ MyDocumentWindow* DocumentController::openDocument(const QString& path) {
         showAlert(nullptr, Messages::text(QStringLiteral("unknownFileType")), path);
         return nullptr;
     }
-    auto* document = new MyDocument(m_defaults);
+    auto document = std::make_unique<MyDocument>(m_defaults);
     const bool opened = document->readFromFile(path, type, &alerts);
     showDiagnostics(nullptr, alerts);
-    if (!opened) {
-        delete document;
-        return nullptr;
-    }
+    if (!opened) return nullptr;
     addRecent(path);
-    return show(document);
+    return show(std::move(document));
 }
 
 MyDocumentWindow* DocumentController::windowForFile(const QString& path) const {
@@ -297,7 +303,7 @@ void DocumentController::fillWindowMenu(MyDocumentWindow* window) {
 
 void DocumentController::connectFileCommands(MyDocumentWindow* window) {
     auto on = [&](const char* name, std::function<void()> f) {
-        connect(window->action(QLatin1String(name)), &QAction::triggered, this, std::move(f));
+        connect(window->action(QLatin1String(name)), &QAction::triggered, this, [f = std::move(f)] { runCommand(f); });
     };
     on("newDocument:", [this] { newDocument(); });
     on("openDocument:", [this, window] { openDocuments(m_openPanel(window, QString())); });

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class MyDocumentWindow;
@@ -43,7 +44,7 @@ Q_SIGNALS:
     void lastWindowClosed();
 
 private:
-    MyDocumentWindow* show(class MyDocument* document);
+    MyDocumentWindow* show(std::unique_ptr<class MyDocument> document);
     bool canClose(MyDocumentWindow* window);
     bool writeTo(MyDocumentWindow* window, const QString& path);
     void addRecent(const QString& path);
@@ -51,6 +52,8 @@ private:
     // The open windows at the end of a window's Window menu, each with its changed mark; the window's own checked.
     void fillWindowMenu(MyDocumentWindow* window);
     void connectFileCommands(MyDocumentWindow* window);
+    // An allocation failed inside a command: its changes are taken back and an alert says why.
+    void takeBackFailedCommand();
 
     UserDefaults& m_defaults;
     std::vector<MyDocumentWindow*> m_windows;

@@ -1,4 +1,5 @@
 #include "app/ApplicationInstance.h"
+#include "app/AlignarixApplication.h"
 #include "app/DocumentController.h"
 #include "document/MyDocument.h"
 #include "platform/UserDefaults.h"
@@ -8,7 +9,7 @@
 #include <QStringList>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    AlignarixApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Alignarix"));
     QApplication::setApplicationName(QStringLiteral("Alignarix"));
     const QStringList files = QApplication::arguments().mid(1);

@@ -15,10 +15,12 @@ MenuState MyDocument::menuState() const {
     s.hasHits = !d.gFindDicArrayF.empty() || !d.gFindDicArrayR.empty();
     s.selectionCount = qint64(d.gSelectedDicArray.size());
     s.viewHasSelection = !d.gSelectedDicArray.empty();
-    s.nameSelected = std::any_of(d.gSequenceArray.begin(), d.gSequenceArray.end(),
-                                 [](const SequencePtr& r) { return r->bNameSelected(); });
-    s.hasTraceRow = std::any_of(d.gSequenceArray.begin(), d.gSequenceArray.end(),
-                                [](const SequencePtr& r) { return r->hasTrace(); });
+    // One pass over the rows for both, ended as soon as both are known.
+    for (const SequencePtr& r : d.gSequenceArray) {
+        s.nameSelected = s.nameSelected || r->bNameSelected();
+        s.hasTraceRow = s.hasTraceRow || r->hasTrace();
+        if (s.nameSelected && s.hasTraceRow) break;
+    }
     return s;
 }
 

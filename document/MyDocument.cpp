@@ -17,6 +17,8 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <csignal>
+#include <unistd.h>
 #include <unordered_set>
 
 QVariantMap MyDocument::fallbackDefaults() {
@@ -66,6 +68,9 @@ QVariantMap MyDocument::fallbackDefaults() {
 }
 
 void MyDocument::initialize(UserDefaults& defaults) {
+    // Past a file-size limit a write fails with EFBIG and the save says so, instead of the signal
+    // ending the program with the unsaved work.
+    std::signal(SIGXFSZ, SIG_IGN);
     const QVariantMap fallbacks = fallbackDefaults();
     // A stored array, so that later table edits have one to replace.
     if (!defaults.hasStoredValue(QStringLiteral("gCodonTableArray")))
@@ -92,7 +97,9 @@ CodonTableArray MyDocument::_mixArrays(const CodonTableArray& defaultsTables,
 }
 
 void MyDocument::_addSeqTogSuperSeqArray(FactorDic& dic) {
+    if (dic.gSuperSeqArray == dic.gSequenceArray) return; // every shown row is held already: the usual case
     std::unordered_set<const Sequence*> held;
+    held.reserve(dic.gSuperSeqArray.size() + dic.gSequenceArray.size());
     for (const auto& s : dic.gSuperSeqArray)
         held.insert(s.get());
     for (auto it = dic.gSequenceArray.rbegin(); it != dic.gSequenceArray.rend(); ++it)
@@ -104,7 +111,17 @@ bool MyDocument::checkArray(const QStringList& array, const QString& string) {
 }
 
 MyDocument::MyDocument(UserDefaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_factors(defaults), m_undo(std::make_unique<SnapshotUndo>()) {}
+    : QObject(parent), m_defaults(defaults), m_factors(defaults), m_undo(std::make_unique<SnapshotUndo>()) {
+    m_undo->setMemoryBudget(undoMemoryBudget(defaults));
+}
+
+qint64 MyDocument::undoMemoryBudget(const UserDefaults& defaults) {
+    // The setting in megabytes; without one, a quarter of the machine's memory.
+    const qint64 megabytes = defaults.integerForKey(QStringLiteral("UndoMemoryBudget"));
+    if (megabytes > 0) return megabytes << 20;
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? qint64(pages) * qint64(pageSize) / 4 : 0;
+}
 
 MyDocument::~MyDocument() = default;
 
@@ -154,8 +171,9 @@ QString MyDocument::extensionForBioProperty(qint64 bioProperty) {
 }
 
 namespace {
-void note(std::vector<Diagnostic>* alerts, const QString& key, const QString& detail = QString()) {
-    if (alerts) alerts->push_back({key, detail});
+void note(std::vector<Diagnostic>* alerts, const QString& key, const QString& detail = QString(),
+          const QString& technical = QString()) {
+    if (alerts) alerts->push_back({key, detail, technical});
 }
 
 // The date of a file for its rows: its creation date, or its modification date when the
@@ -229,7 +247,7 @@ bool MyDocument::fileChangedOnDisk() const {
 bool MyDocument::loadNative(const QByteArray& data, std::vector<Diagnostic>* alerts) {
     FactorDicReadResult r = unarchiveFactorDic(data);
     if (!r.ok()) {
-        note(alerts, r.errorKey, r.error);
+        note(alerts, r.errorKey, r.errorDetail, r.error);
         return false;
     }
     FactorDic& d = r.dic;
@@ -400,7 +418,7 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
             }
             const FactorDicReadResult r = unarchiveFactorDic(data);
             if (!r.ok()) {
-                note(alerts, r.errorKey, path + QStringLiteral(": ") + r.error);
+                note(alerts, r.errorKey, path + QStringLiteral(": ") + r.errorDetail, r.error);
                 continue;
             }
             for (const Diagnostic& n : r.notes)
@@ -443,6 +461,8 @@ void MyDocument::setEdited(bool edited) {
 
 void MyDocument::changeWillOccur() {
     m_undo->changeWillOccur(factorDic());
+    m_editedBeforeChange = m_edited;
+    m_changeOpen = true;
     setEdited(true);
     Q_EMIT undoStateChanged();
 }
@@ -455,7 +475,18 @@ void MyDocument::changeWillOccurFrom(const FactorDic& state) {
 
 void MyDocument::changeHadOccur() {
     if (m_editFinisher) m_editFinisher();
+    m_changeOpen = false;
     Q_EMIT changeOccurred();
+}
+
+bool MyDocument::takeBackFailedChange() {
+    if (!m_changeOpen) return false;
+    m_changeOpen = false;
+    m_undo->takeBack(factorDic());
+    setEdited(m_editedBeforeChange);
+    Q_EMIT factorDicReplaced();
+    Q_EMIT undoStateChanged();
+    return true;
 }
 
 bool MyDocument::myUndo() {

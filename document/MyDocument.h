@@ -53,6 +53,9 @@ public:
     // tables when the defaults hold none.
     static void initialize(UserDefaults& defaults);
     static QVariantMap fallbackDefaults();
+    // The bytes the undo history may hold: the setting "UndoMemoryBudget" (megabytes), else a quarter
+    // of the machine's memory.
+    static qint64 undoMemoryBudget(const UserDefaults& defaults);
 
     // Merges codon tables by name: the defaults' tables replace the document's tables of the
     // same name, and are appended when the document has none of that name.
@@ -120,6 +123,9 @@ public:
     // showed its work in the document before it was applied).
     void changeWillOccurFrom(const FactorDic& state);
     void changeHadOccur() override;
+    // A command that failed between changeWillOccur and changeHadOccur (out of memory): the document
+    // goes back to the state the change began from. False when no change was under way.
+    bool takeBackFailedChange();
     // What every edit ends with inside its undo step (the view's tidy-up and layout).
     void setEditFinisher(std::function<void()> finisher) { m_editFinisher = std::move(finisher); }
     bool myUndo(); // false when nothing was restored
@@ -183,6 +189,8 @@ private:
     QString m_fileName;
     QString m_fileType;
     bool m_edited = false;
+    bool m_changeOpen = false; // between changeWillOccur and changeHadOccur
+    bool m_editedBeforeChange = false;
     std::function<void()> m_editFinisher;
     qint64 m_gFoundNum = -1;
     bool m_nameDerived = false; // the file name was made from an imported file's, not yet written

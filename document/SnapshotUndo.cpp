@@ -225,15 +225,77 @@ SnapshotUndo::~SnapshotUndo() = default;
 // Appends a frozen copy of the live state, unless the newest snapshot already holds that state (a
 // change that changed nothing leaves it so); equal snapshots never stand side by side.
 void SnapshotUndo::keep(std::shared_ptr<FactorDic> now) {
+    m_lastKept = false;
     if (!m_gUndoArray.empty() && sameSnapshot(*now, *m_gUndoArray.back())) return;
+    account(*now, +1);
     m_gUndoArray.push_back(std::move(now));
+    m_lastKept = true;
+    keepWithinBudget();
+}
+
+namespace {
+qint64 rowBytes(const Sequence& s) {
+    return qint64(sizeof(Sequence)) + s.gSequence().capacity() + qint64(s.Position().size() * sizeof(SeqPos)) +
+           s.gSequenceName().capacity() * 2;
+}
+} // namespace
+
+void SnapshotUndo::account(const FactorDic& snapshot, int sign) {
+    // A row held by both arrays, or by several snapshots, is counted once.
+    std::unordered_map<const Sequence*, bool> seen;
+    for (const SequenceArray* rows : {&snapshot.gSuperSeqArray, &snapshot.gSequenceArray})
+        for (const SequencePtr& s : *rows) {
+            if (!s || !seen.emplace(s.get(), true).second) continue;
+            qint64& holders = m_holders[s.get()];
+            if (sign > 0 && holders++ == 0) m_bytes += rowBytes(*s);
+            if (sign < 0 && --holders == 0) {
+                m_bytes -= rowBytes(*s);
+                m_holders.erase(s.get());
+            }
+        }
+}
+
+void SnapshotUndo::drop(size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k)
+        account(*m_gUndoArray[k], -1);
+    m_gUndoArray.erase(m_gUndoArray.begin() + qsizetype(from), m_gUndoArray.begin() + qsizetype(to));
+}
+
+void SnapshotUndo::keepWithinBudget() {
+    if (m_budget <= 0) return;
+    size_t oldest = 0;
+    // The counter stays on its snapshot: only snapshots below it go, and never the newest.
+    const size_t keepFrom = m_gUndoCounter >= 0 ? size_t(m_gUndoCounter) : m_gUndoArray.size() - 1;
+    while (m_bytes > m_budget && oldest < keepFrom) {
+        account(*m_gUndoArray[oldest], -1);
+        ++oldest;
+    }
+    if (oldest == 0) return;
+    for (size_t k = 0; k < oldest; ++k)
+        account(*m_gUndoArray[k], +1); // drop() counts them off again
+    drop(0, oldest);
+    if (m_gUndoCounter >= 0) m_gUndoCounter -= qint64(oldest);
+}
+
+void SnapshotUndo::setMemoryBudget(qint64 bytes) {
+    m_budget = bytes;
+    keepWithinBudget();
+}
+
+bool SnapshotUndo::takeBack(FactorDic& live) {
+    if (m_gUndoArray.empty()) return false;
+    restore(live, m_gUndoArray.size() - 1);
+    if (m_lastKept) drop(m_gUndoArray.size() - 1, m_gUndoArray.size());
+    m_lastKept = false;
+    m_gUndoCounter = -1;
+    return true;
 }
 
 void SnapshotUndo::changeWillOccur(const FactorDic& live) {
     // With the counter at k the live state was restored from snapshot k. The snapshots above it go,
     // and so does snapshot k itself: the live state is kept again below. Keeping it as well would leave
     // two equal snapshots side by side, and a later undo from one to the other would show no change.
-    if (m_gUndoCounter >= 0) m_gUndoArray.resize(size_t(m_gUndoCounter));
+    if (m_gUndoCounter >= 0) drop(size_t(m_gUndoCounter), m_gUndoArray.size());
     m_gUndoCounter = -1;
     keep(m_links->freeze(live));
 }
@@ -269,15 +331,22 @@ bool SnapshotUndo::step(qint64 direction, FactorDic& now, FactorDic& live) {
 }
 
 void SnapshotUndo::restore(FactorDic& live) {
+    restore(live, size_t(m_gUndoCounter));
+}
+
+void SnapshotUndo::restore(FactorDic& live, size_t k) {
     // A mode switch is no undo step: the live gTheMode stays, and the window sets its mode controls for
     // that same mode after an undo or redo, so the dictionary and the controls agree.
     const qint64 mode = live.gTheMode;
-    live = m_links->thaw(*m_gUndoArray[size_t(m_gUndoCounter)]);
+    live = m_links->thaw(*m_gUndoArray[k]);
     live.gTheMode = mode;
 }
 
 void SnapshotUndo::clear() {
     m_gUndoArray.clear();
+    m_holders.clear();
+    m_bytes = 0;
+    m_lastKept = false;
     m_gUndoCounter = -1;
     m_links->clear();
 }

@@ -3,6 +3,7 @@
 #include "model/FactorDic.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // The document's snapshot undo: gUndoArray holds frozen copies of the document dictionary and
@@ -42,14 +43,33 @@ public:
     // After a save: no snapshots, counter -1.
     void clear();
 
+    // The bytes the snapshots may hold; when a new one would pass it the oldest go (the newest
+    // always stays). 0: no limit.
+    void setMemoryBudget(qint64 bytes);
+    // Bytes held by the rows of the snapshots, each frozen row once.
+    qint64 memoryBytes() const { return m_bytes; }
+
+    // A command that failed halfway: the live state goes back to the snapshot its changeWillOccur kept,
+    // as if it had not begun. False when there is none.
+    bool takeBack(FactorDic& live);
+
 private:
     class Links;
 
     void keep(std::shared_ptr<FactorDic> now);
+    // Counts the frozen rows of a snapshot that is kept (+1) or dropped (-1).
+    void account(const FactorDic& snapshot, int sign);
+    void drop(size_t from, size_t to);
+    void keepWithinBudget();
     bool step(qint64 direction, FactorDic& now, FactorDic& live);
     void restore(FactorDic& live);
+    void restore(FactorDic& live, size_t k);
 
     std::vector<Snapshot> m_gUndoArray;
     qint64 m_gUndoCounter = -1;
     std::unique_ptr<Links> m_links;
+    std::unordered_map<const Sequence*, qint64> m_holders; // frozen row: snapshots that hold it
+    qint64 m_bytes = 0;
+    qint64 m_budget = 0;
+    bool m_lastKept = false; // the last changeWillOccur appended a snapshot
 };

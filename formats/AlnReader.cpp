@@ -11,7 +11,7 @@ bool isBlank(char c) {
 } // namespace
 
 void AlnReader::feed(const char* p, qsizetype n) {
-    m_mark.feed(p, n, [this](const char* q, qsizetype m) { read(q, m); });
+    m_decoder.feed(p, n, [this](const char* q, qsizetype m) { read(q, m); });
 }
 
 void AlnReader::read(const char* p, qsizetype n) {
@@ -86,7 +86,7 @@ qsizetype AlnReader::rowFor(const char* name, qsizetype n) {
         if (it != m_index.constEnd()) i = it.value();
     }
     if (i < 0) {
-        auto row = std::make_shared<Sequence>();
+        auto row = std::make_shared<Sequence>(m_date);
         row->gSequenceName() = nameText(name, n);
         i = qsizetype(m_names.size());
         m_names.emplace_back(name, n);
@@ -113,7 +113,14 @@ void AlnReader::reserveRows() {
 }
 
 RowsRead AlnReader::finish() {
-    m_mark.finish([this](const char* q, qsizetype m) { read(q, m); });
+    m_decoder.finish([this](const char* q, qsizetype m) { read(q, m); });
+    if (m_decoder.refused()) {
+        // Not text at all: that is the answer, not a cut-short alignment.
+        failAsNoText(m_result, m_decoder);
+        RowsRead out = std::move(m_result);
+        m_result = RowsRead();
+        return out;
+    }
     bool cutInLine = false;
     if (!m_carry.isEmpty()) {
         // A last line without its line end is whole only when it is a conservation line as long as the rows'.

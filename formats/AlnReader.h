@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/ReaderSupport.h"
+#include "formats/TextDecoder.h"
 
 #include <QHash>
 
@@ -26,7 +27,8 @@ private:
     qsizetype rowFor(const char* name, qsizetype n);
     void reserveRows();
 
-    ByteOrderMark m_mark;
+    TextDecoder m_decoder;
+    QString m_date = Sequence::dateDescription(); // of every row of this read
     qint64 m_expected;
     qint64 m_bioProperty;
     qint64 m_fed = 0;

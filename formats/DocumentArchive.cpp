@@ -1,6 +1,7 @@
 #include "formats/DocumentArchive.h"
 
 #include "formats/LibraryArchive.h"
+#include "formats/ReaderSupport.h"
 
 #include "platform/archive/Decoder.h"
 #include "platform/archive/Encoder.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <unordered_set>
 
 using namespace arc;
@@ -380,6 +382,67 @@ int dropOrphans(std::vector<std::shared_ptr<R>>& records, const std::unordered_s
     return int(before - records.size());
 }
 
+// A row object listed twice in one array is one row shown twice: typing in one would change both.
+int dropRepeatedRows(SequenceArray& rows) {
+    // Sorted addresses find a repeat without a hash per row; only a file with one pays for the rest.
+    std::vector<const Sequence*> sorted(rows.size());
+    std::transform(rows.begin(), rows.end(), sorted.begin(), [](const SequencePtr& s) { return s.get(); });
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return 0;
+    std::unordered_set<const Sequence*> seen;
+    const auto before = rows.size();
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [&](const SequencePtr& s) { return !seen.insert(s.get()).second; }),
+        rows.end());
+    return int(before - rows.size());
+}
+
+// Residue bytes follow the text readers' rule: control bytes go, with their trace peaks.
+qint64 dropNonResidues(Sequence& row) {
+    const QByteArray& in = row.gSequence();
+    const auto bad = [](char c) { return !isResidueByte(uchar(c)); };
+    if (std::none_of(in.begin(), in.end(), bad)) return 0;
+    const std::vector<SeqPos>& positions = row.Position().values();
+    const bool trace = row.hasTrace() && !positions.empty();
+    QByteArray kept;
+    kept.reserve(in.size());
+    std::vector<SeqPos> keptPositions;
+    const char* p = in.constData();
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (bad(p[i])) continue;
+        kept.append(p[i]);
+        if (trace && size_t(i) < positions.size()) keptPositions.push_back(positions[size_t(i)]);
+    }
+    const qint64 dropped = in.size() - kept.size();
+    row.setgSequence(kept);
+    if (trace) row.setPosition(SharedArray<SeqPos>(std::move(keptPositions)));
+    return dropped;
+}
+
+// The view lays the columns out from the leftmost front space to the rightmost row end; wider than
+// this it cannot show them (nor can the 32-bit build count them).
+constexpr qint64 kMaxColumns = qint64(1) << 31;
+
+// Residue numbers count on from the start number across the columns.
+constexpr qint64 kMaxStartNumber = qint64(1) << 62;
+
+QString damagedOrCutShort() {
+    return QStringLiteral("The file is damaged or cut short.");
+}
+
+bool fitsTheView(const FactorDic& dic) {
+    qint64 lo = 0, hi = 0;
+    for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
+        for (const SequencePtr& s : *rows) {
+            const qint64 f = s->gFrontSpace(), L = s->gSequence().size(), start = s->gStartNumber();
+            if (f < -kMaxColumns || f > kMaxColumns - L) return false;
+            if (start < -kMaxStartNumber || start > kMaxStartNumber) return false;
+            lo = std::min(lo, f);
+            hi = std::max(hi, f + L);
+        }
+    return hi - lo <= kMaxColumns;
+}
+
 } // namespace
 
 ObjectPtr codonTablesObject(const CodonTableArray& tables) {
@@ -459,12 +522,14 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
     if (!archive.ok()) {
         result.errorKey = QStringLiteral("badDocument");
         result.error = archive.error;
+        result.errorDetail = damagedOrCutShort();
         return result;
     }
     auto root = dynamic_cast<const Dictionary*>(archive.root.get());
     if (!root) {
         result.errorKey = QStringLiteral("notDocument");
         result.error = QStringLiteral("the file does not hold a document");
+        result.errorDetail = QStringLiteral("The file holds something else.");
         return result;
     }
     FactorDic& dic = result.dic;
@@ -485,6 +550,7 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
         result.dic = FactorDic{};
         result.errorKey = QStringLiteral("badDocument");
         result.error = e.message;
+        result.errorDetail = damagedOrCutShort();
         return result;
     }
     for (auto it = readers.constBegin(); it != readers.constEnd(); ++it)
@@ -499,10 +565,36 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
     if (!seen.contains(QStringLiteral("gCodonTableArray"))) dic.gCodonTableArray.clear();
 
     std::unordered_set<const Sequence*> held;
-    for (const auto& s : dic.gSuperSeqArray)
-        held.insert(s.get());
-    for (const auto& s : dic.gSequenceArray)
-        held.insert(s.get());
+    bool anyRecords = false;
+#define ALX_ANY(k, type) anyRecords = anyRecords || (!std::is_same_v<type, SequenceArray> && !dic.k.empty());
+    ALX_RECORD_ARRAY_KEYS(ALX_ANY)
+#undef ALX_ANY
+    if (anyRecords) {
+        held.reserve(dic.gSuperSeqArray.size() + dic.gSequenceArray.size());
+        for (const auto& s : dic.gSuperSeqArray)
+            held.insert(s.get());
+        for (const auto& s : dic.gSequenceArray)
+            held.insert(s.get());
+    }
+    if (!fitsTheView(dic)) {
+        result.dic = FactorDic{};
+        result.errorKey = QStringLiteral("notDocument");
+        result.errorDetail = QStringLiteral("Its sequences reach further than an alignment can be shown.");
+        result.error = QStringLiteral("a sequence lies beyond column %1 or numbers its residues beyond %2")
+                           .arg(kMaxColumns)
+                           .arg(kMaxStartNumber);
+        return result;
+    }
+    const int repeated = dropRepeatedRows(dic.gSequenceArray) + dropRepeatedRows(dic.gSuperSeqArray);
+    if (repeated)
+        result.notes.push_back(
+            {QStringLiteral("droppedRecords"),
+             QStringLiteral("%1 sequences were listed twice; the repeats were left out.").arg(repeated)});
+    qint64 nonResidues = 0;
+    for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
+        for (const SequencePtr& s : *rows)
+            nonResidues += dropNonResidues(*s); // a row in both arrays has nothing left to drop the second time
+    noteDroppedBytes(result.notes, nonResidues);
     int dropped = 0;
 #define ALX_DROP(k, type) dropped += dropOrphans(dic.k, held);
     ALX_RECORD_ARRAY_KEYS(ALX_DROP)

@@ -11,15 +11,20 @@ class QIODevice;
 
 // A diagnostic of a reader, keyed as the system's alert.
 struct Diagnostic {
+    Diagnostic() = default;
+    Diagnostic(QString k, QString d = {}, QString t = {})
+        : key(std::move(k)), detail(std::move(d)), technical(std::move(t)) {}
     QString key;
-    QString detail;
+    QString detail;    // in plain words, under the alert's message
+    QString technical; // the reader's own account, for the alert's detail text
 };
 
 struct FactorDicReadResult {
     FactorDic dic;
     QSet<QString> missingKeys;     // known keys that the file did not hold
     std::vector<Diagnostic> notes; // things the reader mended (the document still opens)
-    QString error;                 // non-empty: nothing was read
+    QString error;                 // non-empty: nothing was read (the decoder's account)
+    QString errorDetail;           // the same in plain words
     QString errorKey;              // the alert of the error
     bool ok() const { return error.isEmpty(); }
 };

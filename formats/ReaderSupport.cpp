@@ -1,5 +1,7 @@
 #include "formats/ReaderSupport.h"
 
+#include "formats/TextDecoder.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -71,6 +73,11 @@ void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bio
     appendKept(
         residues, p, n, dropped, [bioProperty](uchar c) { return isResidueOf(bioProperty, c); },
         [](char c) { return c != ' ' && c != '\t'; });
+}
+
+void failAsNoText(RowsRead& r, const TextDecoder& decoder) {
+    r.alerts.clear(); // what was said of the bytes before no longer counts
+    r.fail(QStringLiteral("notText"), QStringLiteral("It seems to be %1.").arg(decoder.seemsToBe()));
 }
 
 void noteDroppedBytes(std::vector<Diagnostic>& alerts, qint64 dropped) {

@@ -43,6 +43,9 @@ void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bio
 inline bool isResidueByte(uchar c) {
     return (c >= 0x20 && c < 0x7F) || c == '\t';
 }
+class TextDecoder;
+// The "notText" failure of a text reader whose file is no text: the alert names what it seems to be.
+void failAsNoText(RowsRead& r, const TextDecoder& decoder);
 // The "nonResidues" alert for a count of left-out bytes (none for 0).
 void noteDroppedBytes(std::vector<Diagnostic>& alerts, qint64 dropped);
 
@@ -118,29 +121,3 @@ struct TraceChannels {
 // A trace read: the row with its peak positions and channels; samples from the channels.
 SequencePtr makeTraceRow(const QString& name, QByteArray bases, std::vector<SeqPos> positions, TraceChannels channels,
                          qint64 version);
-
-// Passes text handed in chunks on without a UTF-8 byte-order mark at its start.
-class ByteOrderMark {
-public:
-    template <typename Body> void feed(const char* p, qsizetype n, Body&& body) {
-        while (m_matched >= 0 && n > 0) {
-            if (uchar(*p) != uchar(kMark[m_matched])) {
-                // Not a mark: the bytes taken for one are text.
-                finish(body);
-                break;
-            }
-            ++p;
-            --n;
-            if (++m_matched == 3) m_matched = -1;
-        }
-        if (n > 0) body(p, n);
-    }
-    template <typename Body> void finish(Body&& body) {
-        if (m_matched > 0) body(kMark, qsizetype(m_matched));
-        m_matched = -1;
-    }
-
-private:
-    static constexpr const char* kMark = "\xEF\xBB\xBF";
-    int m_matched = 0; // bytes of the mark seen so far; -1 once past it
-};

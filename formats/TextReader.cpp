@@ -4,7 +4,7 @@
 
 void TextReader::startRecord() {
     endRecord();
-    m_row = std::make_shared<Sequence>();
+    m_row = std::make_shared<Sequence>(m_date);
     m_header.clear();
     m_headerEnded = false;
     m_state = State::Header;
@@ -25,7 +25,7 @@ void TextReader::endRecord() {
 }
 
 void TextReader::feed(const char* p, qsizetype n) {
-    m_mark.feed(p, n, [this](const char* q, qsizetype m) { read(q, m); });
+    m_decoder.feed(p, n, [this](const char* q, qsizetype m) { read(q, m); });
 }
 
 void TextReader::read(const char* p, qsizetype n) {
@@ -42,7 +42,7 @@ void TextReader::read(const char* p, qsizetype n) {
             } else if (*p == ' ' || *p == '\t') {
                 ++p; // blanks before the first character
             } else {
-                m_row = std::make_shared<Sequence>();
+                m_row = std::make_shared<Sequence>(m_date);
                 m_row->gSequenceName() = m_fileName;
                 m_state = State::Plain;
             }
@@ -86,9 +86,10 @@ void TextReader::read(const char* p, qsizetype n) {
 }
 
 RowsRead TextReader::finish() {
-    m_mark.finish([this](const char* q, qsizetype m) { read(q, m); });
+    m_decoder.finish([this](const char* q, qsizetype m) { read(q, m); });
     endRecord();
     noteDroppedBytes(m_result.alerts, m_dropped);
+    if (m_decoder.refused()) failAsNoText(m_result, m_decoder);
     RowsRead out = std::move(m_result);
     m_result = RowsRead();
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/ReaderSupport.h"
+#include "formats/TextDecoder.h"
 
 // FASTA or plain text, handed in chunks of any size. Text whose first character (after a
 // byte-order mark and blank lines) is ">" is FASTA: a record starts at each ">" that begins
@@ -23,8 +24,9 @@ private:
 
     QString m_fileName;
     qint64 m_bioProperty;
+    QString m_date = Sequence::dateDescription(); // of every row of this read
     State m_state = State::Start;
-    ByteOrderMark m_mark;
+    TextDecoder m_decoder;
     QByteArray m_header;
     bool m_headerEnded = false;
     SequencePtr m_row;

@@ -1,5 +1,6 @@
 #include "model/Sequence.h"
 
+#include "platform/AllocationHook.h"
 #include "platform/archive/Decoder.h"
 #include "platform/archive/Encoder.h"
 
@@ -104,9 +105,11 @@ QString Sequence::dateDescription(const QDateTime& moment) {
            QStringLiteral("%1%2").arg(a / 60, 2, 10, QLatin1Char('0')).arg(a % 60, 2, 10, QLatin1Char('0'));
 }
 
-Sequence::Sequence() {
+Sequence::Sequence() : Sequence(dateDescription()) {}
+
+Sequence::Sequence(std::optional<QString> date) {
     m_gSequenceDic.direction = 1;
-    m_gSequenceDic.date = dateDescription();
+    m_gSequenceDic.date = std::move(date);
 }
 
 qint64 Sequence::HiFnCount(qint64 m) const {
@@ -129,6 +132,7 @@ char Sequence::residueAtColumn(qint64 m) const {
 
 bool Sequence::deleteCharactersInRange(qint64 location, qint64 length) {
     if (location < 0 || length < 0 || location > m_gSequence.size() - length) return false;
+    allocationWillOccur(m_gSequence.size()); // a shared buffer is copied first
     m_gSequence.remove(qsizetype(location), qsizetype(length));
     if (hasTrace() && length > 0) {
         const qint64 n = qint64(m_Position.size());
@@ -144,6 +148,7 @@ bool Sequence::deleteCharactersInRange(qint64 location, qint64 length) {
 bool Sequence::insertString(const QByteArray& text, qint64 index) {
     if (index < 0 || index > m_gSequence.size()) return false;
     if (text.isEmpty()) return true;
+    allocationWillOccur(m_gSequence.size() + text.size());
     m_gSequence.insert(qsizetype(index), text);
     if (!hasTrace()) return true;
 
@@ -181,7 +186,7 @@ bool Sequence::replaceCharactersInRange(qint64 location, qint64 length, const QB
 }
 
 SequencePtr Sequence::copyWithZone() const {
-    auto copy = std::make_shared<Sequence>();
+    auto copy = std::make_shared<Sequence>(std::nullopt); // the dictionary is copied below
     copy->m_gSequenceName = m_gSequenceName;
     copy->m_gSequence = m_gSequence;
     copy->m_gFrontSpace = m_gFrontSpace;
@@ -264,7 +269,7 @@ void Sequence::encodeWithCoder(arc::Encoder& coder, int classVersion) const {
 
 SequencePtr Sequence::initWithCoder(arc::Decoder& d) {
     const qint64 version = d.versionForClassName("Sequence");
-    auto seq = std::make_shared<Sequence>();
+    auto seq = std::make_shared<Sequence>(std::nullopt); // the file's dictionary, or none, replaces the date
     seq->m_gVersion = version;
 
     auto name = std::dynamic_pointer_cast<const arc::String>(d.decodeObject());

@@ -63,7 +63,9 @@ constexpr bool isResidueOf(qint64 bioProperty, char16_t c) {
 // One row of an alignment document.
 class Sequence {
 public:
-    Sequence(); // init
+    Sequence(); // init: direction 1, dated now
+    // A row dated as given, or undated: readers take the date once for all the rows they make.
+    explicit Sequence(std::optional<QString> date);
 
     QString& gSequenceName() { return m_gSequenceName; }
     const QString& gSequenceName() const { return m_gSequenceName; }

@@ -19,3 +19,16 @@ inline float saturatingFloat(double v) {
     if (v < -kMax) return -std::numeric_limits<float>::max();
     return float(v);
 }
+
+// Sums and products of layout numbers that stop at the ends of the range instead of wrapping.
+inline qint64 saturatingAdd(qint64 a, qint64 b) {
+    qint64 r = 0;
+    if (!__builtin_add_overflow(a, b, &r)) return r;
+    return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+inline qint64 saturatingMul(qint64 a, qint64 b) {
+    qint64 r = 0;
+    if (!__builtin_mul_overflow(a, b, &r)) return r;
+    return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
+}

@@ -20,6 +20,7 @@ int runAlert(const AlertRequest& request) {
     box.setWindowTitle(request.title);
     box.setText(request.message);
     if (!request.detail.isEmpty()) box.setInformativeText(request.detail);
+    if (!request.technical.isEmpty()) box.setDetailedText(request.technical);
     std::vector<QPushButton*> buttons;
     for (const QString& b : request.buttons)
         buttons.push_back(box.addButton(b, QMessageBox::AcceptRole));
@@ -31,10 +32,11 @@ int runAlert(const AlertRequest& request) {
     return request.defaultButton;
 }
 
-int showAlert(QWidget* parent, const QString& message, const QString& detail) {
+int showAlert(QWidget* parent, const QString& message, const QString& detail, const QString& technical) {
     AlertRequest r;
     r.parent = parent;
     r.message = message;
     r.detail = detail;
+    r.technical = technical;
     return runAlert(r);
 }

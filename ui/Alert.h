@@ -14,11 +14,13 @@ struct AlertRequest {
     QString title = QStringLiteral("Alignarix");
     QString message;
     QString detail;
+    QString technical; // behind the panel's details button
     QStringList buttons{QStringLiteral("OK")};
     int defaultButton = 0;
 };
 int runAlert(const AlertRequest& request);
-int showAlert(QWidget* parent, const QString& message, const QString& detail = QString());
+int showAlert(QWidget* parent, const QString& message, const QString& detail = QString(),
+              const QString& technical = QString());
 
 // Tests answer alerts here instead of a modal panel; an empty function restores the panel.
 using AlertHook = std::function<int(const AlertRequest&)>;

@@ -45,6 +45,8 @@ FindWindow::FindWindow(MyDocumentWindow* window) : QDialog(window), m_window(win
 
 FindWindow::~FindWindow() {
     cancelAndWait();
+    // Hidden while whole: the focus leaves its fields now, and their handlers find the sheet intact.
+    hide();
 }
 
 void FindWindow::buildControls() {

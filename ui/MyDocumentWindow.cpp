@@ -1,5 +1,7 @@
 #include "ui/MyDocumentWindow.h"
 
+#include "ui/CommandGuard.h"
+
 #include "ui/MyViewWidget.h"
 
 #include "analysis/BioFunctions.h"
@@ -56,24 +58,27 @@ const char* const kTypeTitles[] = {
 constexpr int kAllBoxesTag = 100;
 } // namespace
 
-MyDocumentWindow::MyDocumentWindow(MyDocument* document, QWidget* parent)
-    : QMainWindow(parent), m_document(document), m_bioFunctions(std::make_unique<BioFunctions>()) {
+MyDocumentWindow::MyDocumentWindow(std::unique_ptr<MyDocument> document, QWidget* parent)
+    : QMainWindow(parent), m_document(std::move(document)), m_bioFunctions(std::make_unique<BioFunctions>()) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildControls();
-    m_sequenceCommands = new SequenceCommands(this, m_myView, m_document);
+    m_sequenceCommands = new SequenceCommands(this, m_myView, m_document.get());
     buildMenus();
     m_boxes = new BoxControls(this, m_boxSelectPopUp, m_palindromePopUp, m_deleteAllBOXsButton, m_boxDisplayButton);
     updateTitle();
-    connect(m_document, &MyDocument::fileNameChanged, this, &MyDocumentWindow::updateTitle);
-    connect(m_document, &MyDocument::documentEditedChanged, this, &QWidget::setWindowModified);
-    connect(m_document, &MyDocument::undoStateChanged, this, &MyDocumentWindow::validateMenuItems);
-    connect(m_document, &MyDocument::changeOccurred, this, &MyDocumentWindow::validateMenuItems);
-    connect(m_document, &MyDocument::factorDicReplaced, this, &MyDocumentWindow::setFactorDicToClasses);
+    connect(m_document.get(), &MyDocument::fileNameChanged, this, &MyDocumentWindow::updateTitle);
+    connect(m_document.get(), &MyDocument::documentEditedChanged, this, &QWidget::setWindowModified);
+    connect(m_document.get(), &MyDocument::undoStateChanged, this, &MyDocumentWindow::validateMenuItems);
+    connect(m_document.get(), &MyDocument::changeOccurred, this, &MyDocumentWindow::validateMenuItems);
+    connect(m_document.get(), &MyDocument::factorDicReplaced, this, &MyDocumentWindow::setFactorDicToClasses);
 }
 
 MyDocumentWindow::~MyDocumentWindow() {
     if (m_cursorTimer) m_cursorTimer->stop();
     m_document->setEditFinisher({});
+    // The sheets and the views end while the document they show is whole; it goes after them.
+    delete m_findWindow;
+    delete takeCentralWidget();
 }
 
 void MyDocumentWindow::buildControls() {
@@ -278,7 +283,7 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("dotBlot:")), &QAction::triggered, this, &MyDocumentWindow::showDotBlotWindow);
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
     m_companions = std::make_unique<CompanionViews>(
-        this, m_document, m_myView, m_bioFunctions.get(),
+        this, m_document.get(), m_myView, m_bioFunctions.get(),
         CompanionViews::Hooks{[this] { setViews(); }, [this] { validateMenuItems(); },
                               [this](const QString& text) { setNumAndName(text, StatusSender::TranslationView); }});
     connect(action(QStringLiteral("waveView:")), &QAction::triggered, this, [this] { m_companions->waveView(); });
@@ -343,7 +348,7 @@ void MyDocumentWindow::alertKey(const QString& key) {
 void MyDocumentWindow::connectViewCommands() {
     auto on = [this](const char* name, std::function<void()> run) {
         connect(action(QString::fromLatin1(name)), &QAction::triggered, this, [this, run] {
-            run();
+            runCommand(run);
             m_myView->refresh();
         });
     };
@@ -457,8 +462,8 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
         runAlert(r);
     }
     restoreGeometrySetting();
-    m_bioFunctions->setMyDocument(m_document);
-    m_myView->view().setMyDocument(m_document);
+    m_bioFunctions->setMyDocument(m_document.get());
+    m_myView->view().setMyDocument(m_document.get());
     m_myView->view().setMyBioFunctions(m_bioFunctions.get());
     m_myView->setStatusHandler([this](const QString& text) { setNumAndName(text, StatusSender::AlignmentView); });
     m_myView->setRangeSelectionHandler([this](bool any) {
@@ -468,11 +473,11 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     });
     m_document->setEditFinisher([this] { m_myView->view().finishEdit(); });
     // The edit's end laid the view out already (the edit finisher): only the widget follows.
-    connect(m_document, &MyDocument::changeOccurred, m_myView, &MyViewWidget::afterLayout);
+    connect(m_document.get(), &MyDocument::changeOccurred, m_myView, &MyViewWidget::afterLayout);
     connect(m_myView, &MyViewWidget::refreshed, this, &MyDocumentWindow::validateMenuItems);
     connect(m_myView, &MyViewWidget::refreshed, m_boxes, &BoxControls::updateApplyButton);
-    m_myView->view().setBoxDisplayMatrix([doc = m_document](qint64 p) { return doc->boxDisplayMatrix(p); });
-    connect(m_document, &MyDocument::boxDisplayChanged, this, [this] {
+    m_myView->view().setBoxDisplayMatrix([doc = m_document.get()](qint64 p) { return doc->boxDisplayMatrix(p); });
+    connect(m_document.get(), &MyDocument::boxDisplayChanged, this, [this] {
         m_myView->view().noteChange();
         m_myView->refresh();
     });
@@ -488,6 +493,7 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     // The rows as opened: rows without residues leave the shown rows, common leading space and
     // boxes off their residues go; none of it is an edit of the user's.
     m_myView->view().tidyDocument();
+    m_loaded = true;
     m_myView->refresh();
     m_myView->setScrollPointToTop();
     for (QScrollBar* b : {m_alignmentScroll->horizontalScrollBar(), m_alignmentScroll->verticalScrollBar()})
@@ -500,7 +506,7 @@ void MyDocumentWindow::setFactorDicToClasses() {
     m_bioFunctions->setFactorDic(m_document->sharedFactorDic());
     m_myView->view().setFactorDic(m_document->sharedFactorDic());
     m_companions->setFactorDic();
-    if (m_wired) m_myView->refresh();
+    if (m_loaded) m_myView->refresh(); // while the window loads, its last step lays out once
     validateMenuItems();
 }
 

@@ -48,10 +48,11 @@ enum class StatusSender { AlignmentView, TranslationView };
 class MyDocumentWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MyDocumentWindow(MyDocument* document, QWidget* parent = nullptr);
+    // The window holds its document: the views over it end first, the document with the window.
+    explicit MyDocumentWindow(std::unique_ptr<MyDocument> document, QWidget* parent = nullptr);
     ~MyDocumentWindow() override;
 
-    MyDocument* document() const { return m_document; }
+    MyDocument* document() const { return m_document.get(); }
     BioFunctions* bioFunctions() const { return m_bioFunctions.get(); }
     QAction* action(const QString& name) const { return m_actions.value(name); }
     QMenu* recentMenu() const { return m_recentMenu; }
@@ -168,7 +169,7 @@ private:
     // leftButton:, rightButton: the selections slide by the move field's count (negative: left).
     void slideButton(qint64 sign);
 
-    MyDocument* m_document;
+    std::unique_ptr<MyDocument> m_document;
     std::unique_ptr<BioFunctions> m_bioFunctions;
     QHash<QString, QAction*> m_actions;
     QMenu* m_recentMenu = nullptr;
@@ -206,6 +207,7 @@ private:
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;
+    bool m_loaded = false;
     bool m_closed = false;
     std::function<bool()> m_closeGuard;
 };

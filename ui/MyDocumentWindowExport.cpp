@@ -33,13 +33,13 @@ void MyDocumentWindow::schemeView() {
         plasmidMapWindow()->showPlasmidMap();
         return;
     }
-    if (!m_schemeWindow) m_schemeWindow = new SchemeWindow(m_document, &m_myView->view(), this);
+    if (!m_schemeWindow) m_schemeWindow = new SchemeWindow(m_document.get(), &m_myView->view(), this);
     if (!m_schemeWindow->showSchemeWindow()) alertKey(QStringLiteral("dpNoRange"));
 }
 
 void MyDocumentWindow::overView() {
     if (!m_overViewWindow) {
-        m_overViewWindow = new OverViewWindow(m_document, &m_myView->view(), this);
+        m_overViewWindow = new OverViewWindow(m_document.get(), &m_myView->view(), this);
         // endOverWindow: the alignment view is drawn again.
         connect(m_overViewWindow, &QDialog::finished, this, [this] { m_myView->refresh(); });
     }

@@ -1,5 +1,7 @@
 #include "ui/MyViewWidget.h"
 
+#include "ui/CommandGuard.h"
+
 #include "ui/AlignmentPainter.h"
 #include "ui/KeyTable.h"
 
@@ -217,21 +219,21 @@ MouseEvent MyViewWidget::mouseEventFrom(const QMouseEvent& event, int clickCount
 void MyViewWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     m_mouseDown = true;
-    m_mouse.mouseDown(mouseEventFrom(*event, 1));
+    runCommand([&] { m_mouse.mouseDown(mouseEventFrom(*event, 1)); });
     refresh();
 }
 
 void MyViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
     m_mouseDown = true;
-    m_mouse.mouseDown(mouseEventFrom(*event, 2));
+    runCommand([&] { m_mouse.mouseDown(mouseEventFrom(*event, 2)); });
     refresh();
 }
 
 void MyViewWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!m_mouseDown || !(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
     autoscroll(event->pos());
-    m_mouse.mouseDragged(mouseEventFrom(*event, 1));
+    runCommand([&] { m_mouse.mouseDragged(mouseEventFrom(*event, 1)); });
     // The layout stays: only the overlays change.
     viewport()->update();
 }
@@ -240,7 +242,7 @@ void MyViewWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_mouseDown) return QAbstractScrollArea::mouseReleaseEvent(event);
     m_mouseDown = false;
     const MouseEvent up = mouseEventFrom(*event, 1);
-    m_mouse.mouseUp(up);
+    runCommand([&] { m_mouse.mouseUp(up); });
     refresh();
     if (m_mouseUp) m_mouseUp(up.point);
 }
@@ -268,7 +270,7 @@ void MyViewWidget::keyPressEvent(QKeyEvent* event) {
     const quint64 revision = m_view.revision();
     // A delete of whole columns leaves the cursor in the last row; the view stays where it was.
     const bool wholeColumns = m_view.gbCommandShift && !m_view.bCursor;
-    m_keyboard.keyDown(key);
+    runCommand([&] { m_keyboard.keyDown(key); });
     // An edit ends with a new layout; a cursor move or a selection change needs one here.
     if (m_view.revision() == revision)
         refresh();

@@ -3,7 +3,9 @@
 #include <QFontDatabase>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 // A PostScript family name ("DejaVuSansMono") as the font database names it ("DejaVu Sans Mono").
@@ -61,15 +63,60 @@ Font fontFromQFont(const QFont& font) {
     return out;
 }
 
-const QFontMetricsF& QtTextMetrics::metrics(const Font& font) const {
+struct QtTextMetrics::Measures {
+    explicit Measures(const QFont& f) : metrics(f), pairKerning(size_t(1) << 16, kUnknown) { advance.fill(kUnknown); }
+    static constexpr double kUnknown = -1e300;
+    QFontMetricsF metrics;
+    std::array<double, 256> advance;
+    std::vector<double> pairKerning; // by the two characters: what the pair adds to their two advances
+    double of(char16_t c) {
+        double& a = advance[c];
+        if (a == kUnknown) a = metrics.horizontalAdvance(QChar(c));
+        return a;
+    }
+    double kerning(char16_t a, char16_t b) {
+        double& k = pairKerning[size_t(a) << 8 | b];
+        if (k == kUnknown) {
+            const QChar pair[2] = {QChar(a), QChar(b)};
+            k = metrics.horizontalAdvance(QString(pair, 2)) - of(a) - of(b);
+        }
+        return k;
+    }
+};
+
+QtTextMetrics::QtTextMetrics() = default;
+
+QtTextMetrics::~QtTextMetrics() {
+    qDeleteAll(m_cache);
+}
+
+QtTextMetrics::Measures& QtTextMetrics::measures(const Font& font) const {
+    if (m_lastMeasures && font.name == m_last.name && font.size == m_last.size) return *m_lastMeasures;
     const QString key = font.name + QLatin1Char('/') + QString::number(double(font.size));
     auto it = m_cache.find(key);
-    if (it == m_cache.end()) it = m_cache.insert(key, QFontMetricsF(qFontFromFont(font)));
-    return it.value();
+    if (it == m_cache.end()) it = m_cache.insert(key, new Measures(qFontFromFont(font)));
+    m_last = font;
+    m_lastMeasures = it.value();
+    return *m_lastMeasures;
+}
+
+const QFontMetricsF& QtTextMetrics::metrics(const Font& font) const {
+    return measures(font).metrics;
 }
 
 double QtTextMetrics::width(const Font& font, const QString& text) const {
-    return metrics(font).horizontalAdvance(text);
+    Measures& m = measures(font);
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    // Other scripts may join or reorder their characters: they are shaped whole.
+    if (n > 64 || std::any_of(p, p + n, [](char16_t c) { return c >= 0x100 || c < 0x20; }))
+        return m.metrics.horizontalAdvance(text);
+    double w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        w += m.of(p[i]);
+        if (i > 0) w += m.kerning(p[i - 1], p[i]);
+    }
+    return w;
 }
 
 double QtTextMetrics::height(const Font& font) const {

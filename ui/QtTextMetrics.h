@@ -12,13 +12,22 @@ QFont qFontFromFont(const Font& font);
 // A font chosen in the font dialog as the document keeps it: "Family-Style" and its size.
 Font fontFromQFont(const QFont& font);
 
-// Measures with Qt's font metrics; one cached metrics object per font.
+// Measures with Qt's font metrics; one cached metrics object per font. Latin-1 text is measured
+// from cached advances of its characters and of its pairs of characters (kerning), as shaping
+// would measure it, so that a million row names are measured in a blink.
 class QtTextMetrics final : public TextMetrics {
 public:
+    QtTextMetrics();
+    ~QtTextMetrics() override;
     double width(const Font& font, const QString& text) const override;
     double height(const Font& font) const override;
     const QFontMetricsF& metrics(const Font& font) const;
 
 private:
-    mutable QHash<QString, QFontMetricsF> m_cache;
+    struct Measures;
+    Measures& measures(const Font& font) const;
+
+    mutable QHash<QString, Measures*> m_cache;
+    mutable Font m_last;
+    mutable Measures* m_lastMeasures = nullptr;
 };

@@ -21,6 +21,8 @@ std::pair<qsizetype, qsizetype> AlignmentRenderer::blocksMeeting(const QRectF& a
     const DrawBoxArray& blocks = m_view.gDrawBoxArray();
     const double lh = double(m_view.gLineHeight);
     const double a0 = area.top(), a1 = area.bottom();
+    // With a negative box margin blocks overlap and stand in no order: they are found run by run.
+    if (m_view.gBoxMargin < 0) return blocks.blocksMeeting(a0, a1);
     // Blocks whose bottom edge lies at or above the area's top cannot meet it.
     qsizetype lo = 0, hi = blocks.size();
     while (lo < hi) {
@@ -31,9 +33,9 @@ std::pair<qsizetype, qsizetype> AlignmentRenderer::blocksMeeting(const QRectF& a
             lo = mid + 1;
     }
     qsizetype first = -1, last = -2;
-    for (qsizetype b = m_view.gBoxMargin >= 0 ? lo : 0; b < blocks.size(); ++b) {
+    for (qsizetype b = lo; b < blocks.size(); ++b) {
         const double bottom = double(blocks[b].y), top = bottom + double(blocks[b].rows) * lh;
-        if (m_view.gBoxMargin >= 0 && top <= a0) break;
+        if (top <= a0) break;
         const bool meets = insideHeight(bottom, area) || insideHeight(top, area) || (bottom <= a0 && top >= a1);
         if (!meets) continue;
         if (first < 0) first = b;
@@ -77,6 +79,7 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
 
     // Only the rows that meet the area: row i (from the top) lies at y + (rows - 1 - i) x lh.
     const qint64 n = qint64(rows.size());
+    if (n == 0) return; // a block between rows that start far apart
     qint64 iFirst = n - 1 - qint64(std::floor((area.bottom() - double(block.y)) / double(lh)));
     qint64 iLast = n - 1 - qint64(std::floor((area.top() - double(block.y)) / double(lh)));
     iFirst = std::clamp<qint64>(iFirst, 0, n - 1);

@@ -1,6 +1,7 @@
 #include "views/MyView.h"
 
 #include "analysis/BioFunctions.h"
+#include "platform/Numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,42 +97,60 @@ void MyView::makeBOXs() {
         const double w = m_metrics->width(gFont, s->gSequenceName());
         if (w > double(m_gNameLenMax)) m_gNameLenMax = qint64(w);
         const qint64 f = s->gFrontSpace(), L = seqLength(*s), start = s->gStartNumber();
-        m_gSeqLenMax = std::max(m_gSeqLenMax, f + L);
+        m_gSeqLenMax = std::max(m_gSeqLenMax, saturatingAdd(f, L));
         m_gFrontLenMin = std::min(m_gFrontLenMin, f);
-        m_gSeqNumMax = std::max({m_gSeqNumMax, start + L, -10 * start});
+        m_gSeqNumMax = std::max({m_gSeqNumMax, saturatingAdd(start, L), saturatingMul(-10, start)});
     }
 
     const qint64 cpl = gCharPerLine;
-    const qint64 blockCount = (m_gSeqLenMax + cpl - 1) / cpl;
-    std::vector<DrawBoxDic>& blocks = m_gDrawBoxArray.blocks();
-    blocks.assign(size_t(blockCount), DrawBoxDic{});
-    // Rows per block by a difference array over each row's run of blocks.
-    std::vector<qint64> diff(size_t(blockCount) + 1, 0);
+    const qint64 blockCount = saturatingAdd(m_gSeqLenMax, cpl - 1) / cpl;
+    // Rows per block change only where a row's run of blocks starts or ends: the blocks between
+    // two such places form one run, so the layout grows with the rows, not with the columns.
+    // With no more blocks than rows the changes are counted per block; else they are sorted.
+    const bool perBlock = blockCount <= qint64(shown.size()) + 1024;
+    std::vector<qint64> diff(perBlock ? size_t(blockCount) + 1 : 0, 0);
+    std::vector<std::pair<qint64, qint64>> changes; // block, change of the row count there
+    changes.reserve(perBlock ? 0 : 2 * shown.size() + 1);
     for (size_t r = 0; r < shown.size(); ++r) {
         const qint64 f = shown[r]->gFrontSpace(), L = seqLength(*shown[r]);
         // Block b holds the row when f < (b + 1) x cpl and f + L > b x cpl.
         const qint64 first = std::max<qint64>(floorDiv(f, cpl), 0);
-        const qint64 last = std::min(floorDiv(f + L - 1, cpl), blockCount - 1);
+        const qint64 last = std::min(floorDiv(saturatingAdd(f, L - 1), cpl), blockCount - 1);
         m_gDrawBoxArray.setSpan(qint64(r), first, last);
-        if (first <= last) {
+        if (first > last) continue;
+        if (perBlock) {
             diff[size_t(first)] += 1;
             diff[size_t(last) + 1] -= 1;
+        } else {
+            changes.emplace_back(first, 1);
+            changes.emplace_back(last + 1, -1);
         }
     }
+    if (perBlock) {
+        for (qint64 b = 0; b <= blockCount; ++b)
+            if (diff[size_t(b)] != 0 || b == 0) changes.emplace_back(b, diff[size_t(b)]);
+    } else {
+        changes.emplace_back(0, 0);
+        std::sort(changes.begin(), changes.end());
+    }
+    std::vector<DrawBoxArray::Run> runs;
     qint64 running = 0;
-    for (qint64 b = 0; b < blockCount; ++b) {
-        running += diff[size_t(b)];
-        blocks[size_t(b)].rows = running;
+    for (size_t i = 0; i < changes.size();) {
+        const qint64 b = changes[i].first;
+        for (; i < changes.size() && changes[i].first == b; ++i)
+            running += changes[i].second;
+        const qint64 end = i < changes.size() ? changes[i].first - 1 : blockCount - 1;
+        if (b <= end && b < blockCount) runs.push_back({b, std::min(end, blockCount - 1), running, 0, 0});
     }
 
     const qint64 g = std::clamp(m_factorDic ? m_factorDic->gBoxMargin : gBoxMargin, -kMaxMargin, kMaxMargin);
-    qint64 y = gVMargin + g * gLineHeight;
-    for (qint64 b = blockCount - 1; b >= 0; --b) {
-        DrawBoxDic& block = blocks[size_t(b)];
-        block.y = y;
-        block.deltaY = (block.rows + 1) * gLineHeight;
-        y += (block.rows + gBoxMargin) * gLineHeight;
+    qint64 y = saturatingAdd(gVMargin, saturatingMul(g, gLineHeight));
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        run->yLast = y;
+        run->step = saturatingMul(run->rows + gBoxMargin, gLineHeight);
+        y = saturatingAdd(y, saturatingMul(run->last - run->first + 1, run->step));
     }
+    m_gDrawBoxArray.setBlocks(blockCount, std::move(runs), gLineHeight);
 
     if (shown.empty()) {
         m_gFrontLenMin = std::numeric_limits<qint32>::max();
@@ -143,8 +162,8 @@ void MyView::makeBOXs() {
     const double numberColumn = double(gNameMargin) + double(m_gLogSeqNumMax) * m_w8;
     if (bLeftNumber) width += numberColumn;
     if (bRightNumber) width += numberColumn;
-    const DrawBoxDic& top = blocks.front();
-    const double height = double(top.y + gVMargin + (g + top.rows) * gLineHeight);
+    const DrawBoxDic top = m_gDrawBoxArray[0];
+    const double height = double(top.y) + double(gVMargin) + double(g + top.rows) * double(gLineHeight);
     m_frame = QSizeF(width, height);
 }
 
@@ -248,8 +267,7 @@ qsizetype MyView::blockAtY(double y, qint64* rowFromBottom) const {
         }
         if (lo < blocks.size() && inside(lo)) found = lo;
     } else {
-        for (qsizetype b = 0; b < blocks.size() && found < 0; ++b)
-            if (inside(b)) found = b;
+        found = blocks.firstBlockAt(y); // overlapping blocks: the first that holds the height
     }
     if (found >= 0 && rowFromBottom) *rowFromBottom = qint64((y - double(blocks[found].y)) / double(gLineHeight));
     return found;

@@ -7,14 +7,16 @@
 namespace arc {
 
 namespace {
-constexpr int kMaxDepth = 200;     // nested objects
+constexpr int kMaxDepth = 200;      // nested objects
 constexpr int kMaxChainLength = 64; // classes in one chain
 
 struct ArchiveError {
     QString message;
 };
 
-bool isIntegerCode(char c) { return Number::isIntegerType(c); }
+bool isIntegerCode(char c) {
+    return Number::isIntegerType(c);
+}
 } // namespace
 
 Decoder::Decoder(const QByteArray& bytes, const ClassRegistry& registry)
@@ -99,7 +101,9 @@ const TypeList* Decoder::readTypes(qint64* typesIndex) {
     return slot.get();
 }
 
-const ClassChain& Decoder::classChain() const { return m_cursors.back().chain; }
+const ClassChain& Decoder::classChain() const {
+    return *m_cursors.back().chain;
+}
 
 qint64 Decoder::versionForClassName(const QByteArray& name) const {
     for (const ClassRef& c : classChain())
@@ -111,7 +115,7 @@ const TypeNode& Decoder::nextNode() {
     Cursor& c = m_cursors.back();
     if (c.types && c.next < c.types->size()) return (*c.types)[c.next++];
     if (m_p < m_end && *m_p == 0x86) {
-        const QString cls = c.chain.empty() ? QString() : QString::fromUtf8(c.chain.front().name);
+        const QString cls = !c.chain || c.chain->empty() ? QString() : QString::fromUtf8(c.chain->front().name);
         fail(QStringLiteral("missing value in %1").arg(cls));
     }
     c.types = readTypes(&c.typesIndex);
@@ -233,7 +237,8 @@ ObjectPtr Decoder::decodeObject() {
 }
 
 void Decoder::skipRest() {
-    while (peekCode() != 0) readValue(nextNode());
+    while (peekCode() != 0)
+        readValue(nextNode());
 }
 
 qint64 Decoder::readClassChain(qint8 head) {
@@ -270,17 +275,22 @@ qint64 Decoder::readClassChain(qint8 head) {
             first = ci;
         break;
     }
-    for (size_t i = firstNew; i < m_classEntries.size(); ++i) m_classEntries[i].complete = true;
+    for (size_t i = firstNew; i < m_classEntries.size(); ++i)
+        m_classEntries[i].complete = true;
     if (first >= 0 && chainOf(first).size() > size_t(kMaxChainLength)) fail(QStringLiteral("class chain too long"));
     return first;
 }
 
-ClassChain Decoder::chainOf(qint64 classIndex) const {
-    ClassChain chain;
-    for (qint64 ci = classIndex; ci >= 0 && chain.size() <= size_t(kMaxChainLength);
+const ClassChain& Decoder::chainOf(qint64 classIndex) const {
+    // A complete class never changes: its chain is made once and shared by every object of it.
+    const ClassEntry& entry = m_classEntries[size_t(classIndex)];
+    if (entry.chain) return *entry.chain;
+    auto chain = std::make_shared<ClassChain>();
+    for (qint64 ci = classIndex; ci >= 0 && chain->size() <= size_t(kMaxChainLength);
          ci = m_classEntries[size_t(ci)].super)
-        chain.push_back(ClassRef{m_classEntries[size_t(ci)].name, m_classEntries[size_t(ci)].version});
-    return chain;
+        chain->push_back(ClassRef{m_classEntries[size_t(ci)].name, m_classEntries[size_t(ci)].version});
+    entry.chain = std::move(chain);
+    return *entry.chain;
 }
 
 ObjectPtr Decoder::readObjectValue() {
@@ -303,16 +313,16 @@ ObjectPtr Decoder::readObjectBody(qint64 entry) {
     if (++m_depth > kMaxDepth) fail(QStringLiteral("objects nest too deeply"));
     const qint64 cls = readClassChain(readSigned());
     if (cls < 0) fail(QStringLiteral("object without a class"));
-    m_cursors.push_back(Cursor{nullptr, 0, chainOf(cls), -1});
+    m_cursors.push_back(Cursor{nullptr, 0, &chainOf(cls), -1});
     ObjectPtr object;
-    if (const DecodeFn* fn = m_registry.find(m_cursors.back().chain.front().name)) {
+    if (const DecodeFn* fn = m_registry.find(m_cursors.back().chain->front().name)) {
         object = (*fn)(*this);
-        if (!object) fail(QStringLiteral("unreadable %1").arg(QString::fromUtf8(m_cursors.back().chain.front().name)));
+        if (!object) fail(QStringLiteral("unreadable %1").arg(QString::fromUtf8(m_cursors.back().chain->front().name)));
         if (peekCode() != 0)
-            fail(QStringLiteral("unexpected data in %1").arg(QString::fromUtf8(m_cursors.back().chain.front().name)));
+            fail(QStringLiteral("unexpected data in %1").arg(QString::fromUtf8(m_cursors.back().chain->front().name)));
     } else {
         auto generic = std::make_shared<Generic>();
-        generic->chain = m_cursors.back().chain;
+        generic->chain = *m_cursors.back().chain;
         while (peekCode() != 0) {
             Cursor& c = m_cursors.back();
             Group g;
@@ -320,7 +330,8 @@ ObjectPtr Decoder::readObjectBody(qint64 entry) {
             g.types = m_shared[size_t(c.typesIndex)];
             c.next = c.types->size();
             g.values.reserve(g.parsed.size());
-            for (const TypeNode& t : g.parsed) g.values.push_back(readValue(t));
+            for (const TypeNode& t : g.parsed)
+                g.values.push_back(readValue(t));
             generic->groups.push_back(std::move(g));
         }
         object = generic;
@@ -375,13 +386,15 @@ Value Decoder::readValue(const TypeNode& type) {
         } else {
             checkCount(type.count);
             v.items.reserve(size_t(type.count));
-            for (qint64 k = 0; k < type.count; ++k) v.items.push_back(readValue(item));
+            for (qint64 k = 0; k < type.count; ++k)
+                v.items.push_back(readValue(item));
         }
         break;
     }
     case '{':
         v.items.reserve(type.items.size());
-        for (const TypeNode& f : type.items) v.items.push_back(readValue(f));
+        for (const TypeNode& f : type.items)
+            v.items.push_back(readValue(f));
         break;
     default:
         v.i = readIntegerOfCode(type.code);

@@ -52,16 +52,16 @@ public:
     // For decoders of one object's contents.
     const ClassChain& classChain() const;
     qint64 versionForClassName(const QByteArray& name) const; // -1 when not in the chain
-    ObjectPtr decodeObject();         // the next value must be '@'
-    qint64 decodeInt();               // any integer code, sign-extended
-    quint64 decodeUInt();             // any integer code, without sign extension for unsigned codes
-    double decodeReal();              // 'f' or 'd'
-    QByteArray decodeUnshared();      // '+'
+    ObjectPtr decodeObject();                                 // the next value must be '@'
+    qint64 decodeInt();                                       // any integer code, sign-extended
+    quint64 decodeUInt();                            // any integer code, without sign extension for unsigned codes
+    double decodeReal();                             // 'f' or 'd'
+    QByteArray decodeUnshared();                     // '+'
     QByteArray decodeCString(bool* isNil = nullptr); // '*'
-    QByteArray decodeBytes(qint64 n); // '[nc]'
-    char peekCode();                  // code of the next value, 0 at the end of the object
+    QByteArray decodeBytes(qint64 n);                // '[nc]'
+    char peekCode();                                 // code of the next value, 0 at the end of the object
     bool atEnd() { return peekCode() == 0; }
-    void skipRest();                  // reads and drops the remaining values of the object
+    void skipRest(); // reads and drops the remaining values of the object
     qint64 remaining() const { return qint64(m_end - m_p); }
     // Checks that n items of at least minBytes each can still be in the stream.
     void checkCount(qint64 n, qint64 minBytes = 1);
@@ -73,6 +73,7 @@ private:
         qint64 version;
         qint64 super = -1;
         bool complete = false;
+        mutable std::shared_ptr<const ClassChain> chain; // made once, when first asked for
     };
     struct Entry {
         enum Kind { Pending, Obj, Class, CString } kind = Pending;
@@ -83,7 +84,7 @@ private:
     struct Cursor {
         const TypeList* types = nullptr;
         size_t next = 0;
-        ClassChain chain;
+        const ClassChain* chain = nullptr;
         qint64 typesIndex = -1;
     };
 
@@ -97,7 +98,7 @@ private:
     const TypeList* readTypes(qint64* typesIndex);
     QByteArray readCStringValue(bool* isNil);
     qint64 readClassChain(qint8 head); // index of the first class entry
-    ClassChain chainOf(qint64 classIndex) const;
+    const ClassChain& chainOf(qint64 classIndex) const;
     ObjectPtr readObjectValue();
     ObjectPtr readObjectBody(qint64 entry);
     Value readValue(const TypeNode& type);

@@ -23,7 +23,9 @@ template <typename T> void appendLittle(std::string& out, T v) {
 }
 } // namespace
 
-Encoder::Encoder(QIODevice* device) : m_device(device) { m_buffer.reserve(device ? kChunk + 4096 : 4096); }
+Encoder::Encoder(QIODevice* device) : m_device(device) {
+    m_buffer.reserve(device ? kChunk + 4096 : 4096);
+}
 
 void Encoder::put(char c) {
     m_buffer.push_back(c);
@@ -34,10 +36,7 @@ void Encoder::put(const char* data, qsizetype n) {
     if (m_device && qsizetype(m_buffer.size()) + n >= kChunk) {
         spill();
         if (n >= kChunk) {
-            if (!m_failed && m_device->write(data, n) != n) {
-                m_failed = true;
-                m_error = m_device->errorString();
-            }
+            if (!m_failed) writeAll(data, n);
             return;
         }
     }
@@ -46,14 +45,23 @@ void Encoder::put(const char* data, qsizetype n) {
 
 void Encoder::spill() {
     if (!m_device || m_buffer.empty()) return;
-    if (!m_failed) {
-        const qint64 n = qint64(m_buffer.size());
-        if (m_device->write(m_buffer.data(), n) != n) {
+    if (!m_failed) writeAll(m_buffer.data(), qint64(m_buffer.size()));
+    m_buffer.clear();
+}
+
+void Encoder::writeAll(const char* data, qint64 n) {
+    // A short write is no failure yet (a disk that fills up takes what fits): the rest is written
+    // again, and the write that takes nothing says why.
+    while (n > 0) {
+        const qint64 written = m_device->write(data, n);
+        if (written <= 0) {
             m_failed = true;
             m_error = m_device->errorString();
+            return;
         }
+        data += written;
+        n -= written;
     }
-    m_buffer.clear();
 }
 
 bool Encoder::finish() {
@@ -112,7 +120,9 @@ void Encoder::writeInt(char code, qint64 v) {
     }
 }
 
-void Encoder::writeUInt(char code, quint64 v) { writeInt(code, qint64(v)); }
+void Encoder::writeUInt(char code, quint64 v) {
+    writeInt(code, qint64(v));
+}
 
 void Encoder::writeReal(char code, double v) {
     if (std::isfinite(v) && v == std::floor(v) && v >= -2147483646.0 && v <= 2147483645.0) {
@@ -170,7 +180,9 @@ void Encoder::writeCString(const QByteArray* text) {
     writeSharedString(text);
 }
 
-void Encoder::writeTypes(const QByteArray& types) { writeSharedString(&types); }
+void Encoder::writeTypes(const QByteArray& types) {
+    writeSharedString(&types);
+}
 
 void Encoder::writeClassChain(const ClassChain& chain) {
     for (const ClassRef& cls : chain) {
@@ -201,9 +213,9 @@ void Encoder::writeObject(const ObjectPtr& object) {
         return;
     }
     const void* id = object->identity();
-    auto it = m_objects.find(id);
-    if (it != m_objects.end()) {
-        writeReference(it->second);
+    auto it = m_objects.constFind(id);
+    if (it != m_objects.constEnd()) {
+        writeReference(it.value());
         return;
     }
     m_held.push_back(object);
@@ -221,14 +233,14 @@ void Encoder::writeKey(const ObjectPtr& key) {
         writeReference(it.value());
         return;
     }
-    auto known = m_objects.find(key->identity());
-    m_keys.insert(s->utf8, known != m_objects.end() ? known->second : m_nextObject);
+    auto known = m_objects.constFind(key->identity());
+    m_keys.insert(s->utf8, known != m_objects.constEnd() ? known.value() : m_nextObject);
     writeObject(key);
 }
 
 void Encoder::writeObjectBody(const Object& object) {
     put(char(0x84));
-    m_objects.emplace(object.identity(), m_nextObject++);
+    m_objects.insert(object.identity(), m_nextObject++);
     writeClassChain(object.classChain());
     object.encodeWithCoder(*this);
     put(char(0x86));
@@ -236,11 +248,12 @@ void Encoder::writeObjectBody(const Object& object) {
 
 bool Encoder::beginObject(const void* identity, const ClassChain& chain) {
     if (identity) {
-        auto [it, fresh] = m_objects.try_emplace(identity, m_nextObject);
-        if (!fresh) {
-            writeReference(it->second);
+        const auto it = m_objects.constFind(identity);
+        if (it != m_objects.constEnd()) {
+            writeReference(it.value());
             return false;
         }
+        m_objects.insert(identity, m_nextObject);
     }
     put(char(0x84));
     ++m_nextObject;

@@ -63,6 +63,7 @@ private:
     void put(char c);
     void put(const char* data, qsizetype n);
     void spill();
+    void writeAll(const char* data, qint64 n);
     void writeReference(qint64 index) { writeIntegerForm(index - 110); }
     static std::array<qint64, 256> filledWith(qint64 v) {
         std::array<qint64, 256> a;
@@ -82,7 +83,7 @@ private:
     QHash<QByteArray, qint64> m_classes;
     QHash<QByteArray, qint64> m_cstrings;
     QHash<QByteArray, qint64> m_keys;
-    std::unordered_map<const void*, qint64> m_objects;
+    QHash<const void*, qint64> m_objects; // open addressing: a million rows' objects stay quick to find
     std::vector<ObjectPtr> m_held;
 };
 

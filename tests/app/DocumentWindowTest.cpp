@@ -1,10 +1,11 @@
 // The document window: start-up alert, cursor timer, menu enabling, mode controls, closing.
 #include "app/DocumentController.h"
 #include "document/MyDocument.h"
-#include "ui/MyDocumentWindow.h"
 #include "platform/Messages.h"
-#include "ui/Alert.h"
 #include "support/TestSupport.h"
+#include "ui/Alert.h"
+#include "ui/MyDocumentWindow.h"
+#include "ui/MyViewWidget.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -87,6 +88,27 @@ TEST_F(DocumentWindow, ClosingStopsTheCursorTimer) {
     EXPECT_EQ(w->cursorTicks(), ticks);
     QTRY_VERIFY(alive.isNull()); // the window and its document go once closed
     EXPECT_TRUE(controller->windows().empty());
+}
+
+TEST_F(DocumentWindow, AWindowEndsBeforeItsDocument) {
+    MyDocumentWindow* first = controller->openDocument(writeFasta(QStringLiteral("a.fas"), ">a\nACGT\n"));
+    MyDocumentWindow* second = controller->openDocument(writeFasta(QStringLiteral("b.fas"), ">b\nMKV\n"));
+    ASSERT_TRUE(first && second);
+    QPointer<MyDocument> firstDocument(first->document());
+    QPointer<MyDocument> secondDocument(second->document());
+    bool documentAliveAtViewEnd = false;
+    QObject::connect(first->myView(), &QObject::destroyed, [&] { documentAliveAtViewEnd = !firstDocument.isNull(); });
+    EXPECT_TRUE(first->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(documentAliveAtViewEnd) << "the document outlives the views that show it";
+    EXPECT_TRUE(firstDocument.isNull()) << "and goes with it";
+
+    // The other window is untouched and still edits its document.
+    ASSERT_EQ(controller->windows(), std::vector<MyDocumentWindow*>{second});
+    second->setProperty(1, true);
+    EXPECT_EQ(second->document()->factorDic().gBioProperty, 1);
+    controller.reset();
+    EXPECT_TRUE(secondDocument.isNull());
 }
 
 TEST_F(DocumentWindow, MenuEnablingFollowsTheDocument) {
@@ -177,6 +199,28 @@ TEST_F(DocumentWindow, UnreadableFilesOpenNoWindow) {
     EXPECT_EQ(alerts, QStringList{Messages::text(QStringLiteral("badDocument"))});
     EXPECT_EQ(controller->openDocument(writeFasta(QStringLiteral("x.doc"), "?")), nullptr);
     EXPECT_TRUE(controller->windows().empty());
+}
+
+TEST_F(DocumentWindow, ADamagedDocumentIsToldInPlainWords) {
+    MyDocumentWindow* w = controller->openDocument(writeFasta(QStringLiteral("a.fas"), ">a\nACGTACGT\n>b\nACGA\n"));
+    ASSERT_TRUE(w);
+    const QString saved = dir.filePath(QStringLiteral("a.alrx"));
+    ASSERT_TRUE(w->document()->writeToURL(saved, nullptr));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+    const QString cut = writeFasta(QStringLiteral("cut.alrx"), whole.left(whole.size() * 2 / 3));
+    std::vector<AlertRequest> shown;
+    setAlertHook([&](const AlertRequest& r) {
+        shown.push_back(r);
+        return 0;
+    });
+    EXPECT_EQ(controller->openDocument(cut), nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, Messages::text(QStringLiteral("badDocument")));
+    EXPECT_EQ(shown[0].detail, QStringLiteral("The file is damaged or cut short."));
+    EXPECT_FALSE(shown[0].technical.isEmpty()) << "the decoder's account stays behind the details button";
 }
 
 TEST_F(DocumentWindow, WorkersReachTheControlsThroughTheMainThread) {

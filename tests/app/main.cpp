@@ -1,3 +1,5 @@
+#include "app/AlignarixApplication.h"
+
 #include <QApplication>
 #include <QFont>
 
@@ -5,7 +7,7 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    AlignarixApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -552,3 +552,55 @@ TEST(SnapshotUndo, RandomHistoryFollowsTheStates) {
     EXPECT_GT(redos, 300);
     EXPECT_GT(refused, 100);
 }
+
+// A history over its memory budget drops its oldest steps: the rest undo and redo exactly, by the usual rules.
+TEST(SnapshotUndo, OldestStepsGoWhenTheBudgetIsPassed) {
+    FactorDic live;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        const SequencePtr s = makeRow(name, QByteArray(10000, 'A'));
+        live.gSequenceArray.push_back(s);
+        live.gSuperSeqArray.push_back(s);
+    }
+    SnapshotUndo undo;
+    const qint64 budget = 100000; // the document and about six changed copies of one row
+    undo.setMemoryBudget(budget);
+    std::vector<QByteArray> states{live.gSequenceArray[0]->gSequence()};
+    for (int step = 1; step <= 20; ++step) {
+        undo.changeWillOccur(live);
+        live.gSequenceArray[0]->gSequence() = QByteArray(10000, char('A' + step));
+        states.push_back(live.gSequenceArray[0]->gSequence());
+        EXPECT_LE(undo.memoryBytes(), budget);
+        EXPECT_TRUE(undo.canUndo());
+        EXPECT_FALSE(undo.canRedo());
+        EXPECT_EQ(undo.gUndoCounter(), -1);
+    }
+    const qsizetype kept = undo.count();
+    EXPECT_GE(kept, 3);
+    EXPECT_LT(kept, 20) << "steps were dropped";
+
+    // Undo goes back through the kept steps to the oldest one, exactly, and no further.
+    qsizetype undone = 0;
+    while (undo.myUndo(live)) {
+        ++undone;
+        EXPECT_EQ(live.gSequenceArray[0]->gSequence(), states[states.size() - 1 - size_t(undone)]);
+        EXPECT_EQ(live.gSequenceArray[1]->gSequence(), QByteArray(10000, 'A'));
+    }
+    // The first undo keeps the live state for redo, and the budget lets one more old step go.
+    EXPECT_EQ(undone, kept - 1);
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(undo.gUndoCounter(), 0);
+    EXPECT_LE(undo.memoryBytes(), budget);
+    // Redo comes back to the newest state.
+    while (undo.myRedo(live))
+        ;
+    EXPECT_EQ(live.gSequenceArray[0]->gSequence(), states.back());
+    EXPECT_FALSE(undo.canRedo());
+
+    // A change after an undo drops the redo tail, as without a budget.
+    ASSERT_TRUE(undo.myUndo(live));
+    undo.changeWillOccur(live);
+    live.gSequenceArray[0]->gSequence() = QByteArray(10000, 'z');
+    EXPECT_FALSE(undo.canRedo());
+    ASSERT_TRUE(undo.myUndo(live));
+    EXPECT_EQ(live.gSequenceArray[0]->gSequence(), states[states.size() - 2]);
+}

@@ -268,3 +268,36 @@ TEST(DocumentArchive, RecordsOfRowsNotInTheFileAreDropped) {
     EXPECT_EQ(r.notes[0].key, QStringLiteral("droppedRecords"));
     EXPECT_TRUE(r.notes[0].detail.contains(QLatin1String("3 ")));
 }
+
+TEST(DocumentArchive, ARowListedTwiceIsShownOnce) {
+    FactorDic d;
+    const SequencePtr a = makeRow(QStringLiteral("a"), "ACGT", 0, 0), b = makeRow(QStringLiteral("b"), "TTGA", 0, 0);
+    d.gSequenceArray = {a, b, a};
+    d.gSuperSeqArray = {a, b, b};
+    const FactorDicReadResult r = roundTrip(d);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_EQ(r.dic.gSequenceArray.size(), 2u);
+    EXPECT_NE(r.dic.gSequenceArray[0], r.dic.gSequenceArray[1]);
+    EXPECT_EQ(r.dic.gSequenceArray[0]->gSequenceName(), QStringLiteral("a"));
+    EXPECT_EQ(r.dic.gSuperSeqArray.size(), 2u);
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(r.notes[0].key, QStringLiteral("droppedRecords"));
+    EXPECT_TRUE(r.notes[0].detail.contains(QLatin1String("2 ")));
+}
+
+TEST(DocumentArchive, ControlBytesInResiduesAreLeftOutWithTheirPeaks) {
+    FactorDic d;
+    const SequencePtr plain = makeRow(QStringLiteral("plain"), QByteArray("AC\0G\x1bT\r\n-", 9), 0, 0);
+    const SequencePtr read = makeRow(QStringLiteral("read"), QByteArray("A\0CG\x7f", 5), 0, 0);
+    addTrace(*read, 60, 5); // peaks 5, 15, 25, 35, 45
+    d.gSequenceArray = {plain, read};
+    d.gSuperSeqArray = {plain, read};
+    const FactorDicReadResult r = roundTrip(d);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.dic.gSequenceArray[0]->gSequence(), QByteArray("ACGT-"));
+    EXPECT_EQ(r.dic.gSequenceArray[1]->gSequence(), QByteArray("ACG"));
+    EXPECT_EQ(r.dic.gSequenceArray[1]->Position().values(), (std::vector<SeqPos>{5, 25, 35}));
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(r.notes[0].key, QStringLiteral("nonResidues"));
+    EXPECT_TRUE(r.notes[0].detail.startsWith(QLatin1String("6 "))) << r.notes[0].detail.toStdString();
+}

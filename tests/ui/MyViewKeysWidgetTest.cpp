@@ -1,6 +1,8 @@
 // Keys on the alignment widget of a document window, through the key table, and the slide buttons.
 #include "app/DocumentController.h"
 #include "document/MyDocument.h"
+#include "platform/AllocationHook.h"
+#include "platform/Messages.h"
 #include "support/TestSupport.h"
 #include "ui/Alert.h"
 #include "ui/KeyTable.h"
@@ -222,4 +224,30 @@ TEST_F(KeysWidget, AWholeColumnDeleteKeepsTheView) {
     cursorAfter(w, 119, 6);
     QTest::keyClick(v, Qt::Key_Backspace);
     EXPECT_NE(vertical->value(), top);
+}
+
+// An allocation that fails inside a key's command: the command is taken back, an alert says why,
+// and the window goes on.
+TEST_F(KeysWidget, AKeyThatRunsOutOfMemoryChangesNothing) {
+    const QByteArray row(2000, 'A');
+    MyDocumentWindow* w = open(">a\n" + row + "\n>b\n" + row + "\n");
+    MyViewWidget* v = w->myView();
+    cursorAfter(w, 0, 10);
+    QTest::keyClick(v, Qt::Key_T);
+    ASSERT_EQ(dic(w).gSequenceArray[0]->gSequence().size(), 2001);
+    const qsizetype steps = w->document()->undoCount();
+    const QByteArray before = dic(w).gSequenceArray[0]->gSequence();
+    alerts.clear();
+
+    failNextAllocationOf(1000); // the next row-sized allocation
+    QTest::keyClick(v, Qt::Key_G);
+    EXPECT_EQ(alerts, QStringList{Messages::text(QStringLiteral("notEnoughMemory"))});
+    EXPECT_EQ(dic(w).gSequenceArray[0]->gSequence(), before) << "the document is as before the key";
+    EXPECT_EQ(w->document()->undoCount(), steps);
+    EXPECT_TRUE(w->document()->isDocumentEdited());
+
+    QTest::keyClick(v, Qt::Key_C); // and the window goes on
+    EXPECT_EQ(dic(w).gSequenceArray[0]->gSequence().size(), 2002);
+    w->action(QStringLiteral("myUndo:"))->trigger();
+    EXPECT_EQ(dic(w).gSequenceArray[0]->gSequence(), before);
 }

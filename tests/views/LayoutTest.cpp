@@ -281,3 +281,41 @@ TEST(Geometry, SelectAllIsEnabledByModeCursorAndSelections) {
     fx.dic->gSelectedDicArray.push_back(sel);
     EXPECT_TRUE(v.validateMenuItem(QStringLiteral("selectAll:")));
 }
+
+// Blocks that overlap (a negative box margin) are found run by run: the same blocks as a walk over all of them.
+TEST(Layout, OverlappingBlocksAreFoundAsByAWalk) {
+    std::mt19937 random(7);
+    for (qint64 margin : {-1, -3, -40}) {
+        ViewFixture fx;
+        fx.dic->gCharPerLine = 10;
+        fx.dic->gBoxMargin = margin;
+        for (int r = 0; r < 12; ++r)
+            fx.add(row("r", residues(5 + qint64(random() % 120)).constData(), qint64(random() % 60)));
+        fx.layout();
+        const DrawBoxArray& blocks = fx.view.gDrawBoxArray();
+        const double lh = double(fx.view.gLineHeight);
+        double low = 0, high = 0;
+        for (qsizetype b = 0; b < blocks.size(); ++b) {
+            low = std::min(low, double(blocks[b].y));
+            high = std::max(high, double(blocks[b].y + blocks[b].rows * fx.view.gLineHeight));
+        }
+        for (int i = 0; i < 300; ++i) {
+            const double y = low - 20 + double(random() % qint64(high - low + 40)) + 0.5 * double(random() % 2);
+            qsizetype walked = -1;
+            for (qsizetype b = 0; b < blocks.size() && walked < 0; ++b)
+                if (double(blocks[b].y) <= y && y < double(blocks[b].y) + double(blocks[b].rows) * lh) walked = b;
+            EXPECT_EQ(fx.view.blockAtY(y), walked) << margin << " " << y;
+
+            const double a0 = y, a1 = y + double(random() % 200);
+            qint64 first = -1, last = -2;
+            auto inside = [&](double v) { return a0 < v && v < a1; };
+            for (qsizetype b = 0; b < blocks.size(); ++b) {
+                const double bottom = double(blocks[b].y), top = bottom + double(blocks[b].rows) * lh;
+                if (!(inside(bottom) || inside(top) || (bottom <= a0 && top >= a1))) continue;
+                if (first < 0) first = b;
+                last = b;
+            }
+            EXPECT_EQ(blocks.blocksMeeting(a0, a1), (std::pair<qint64, qint64>{first, last})) << margin << " " << a0;
+        }
+    }
+}
