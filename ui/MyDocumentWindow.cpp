@@ -8,6 +8,9 @@
 #include "document/WindowTiling.h"
 #include "ui/FindWindow.h"
 #include "ui/TrimAlignmentSheet.h"
+#ifdef ALIGNARIX_WEBENGINE
+#include "ui/web/WebAlignmentSheet.h"
+#endif
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 
@@ -257,12 +260,20 @@ void MyDocumentWindow::buildMenus() {
     connectExportCommands();
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
     connect(action(QStringLiteral("alignment:")), &QAction::triggered, this, &MyDocumentWindow::alignment);
+    connect(action(QStringLiteral("clustalW:")), &QAction::triggered, this, &MyDocumentWindow::clustalW);
     connect(action(QStringLiteral("revAndComp:")), &QAction::triggered, this, [this] { revAndComp(this); });
 }
 
 void MyDocumentWindow::alignment() {
     if (!m_trimAlignmentSheet) m_trimAlignmentSheet = new TrimAlignmentSheet(this);
     m_trimAlignmentSheet->showSheet();
+}
+
+void MyDocumentWindow::clustalW() {
+#ifdef ALIGNARIX_WEBENGINE
+    if (!m_webAlignmentSheet) m_webAlignmentSheet = new WebAlignmentSheet(this);
+    m_webAlignmentSheet->clustalW();
+#endif
 }
 
 void MyDocumentWindow::setViews() {
@@ -326,7 +337,9 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("degeneratePrimer:"),
         QStringLiteral("ORF:"),
         QStringLiteral("molWeight:"),
-        QStringLiteral("clustalW:"),
+#ifndef ALIGNARIX_WEBENGINE
+        QStringLiteral("clustalW:"), // built without QtWebEngine
+#endif
         QStringLiteral("editLayout:"),
         QStringLiteral("editCodonTable:"),
         QStringLiteral("showMySpeechWindow:"),
@@ -525,6 +538,9 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     // find is cancelled.
     if (m_findWindow) m_findWindow->cancelAndWait();
     if (m_trimAlignmentSheet) m_trimAlignmentSheet->cancelAndWait();
+#ifdef ALIGNARIX_WEBENGINE
+    if (m_webAlignmentSheet) m_webAlignmentSheet->cancelExchange();
+#endif
     m_cursorTimer->stop();
     saveGeometrySetting();
     m_closed = true;

@@ -13,6 +13,7 @@ class SchemeWindow;
 class OverViewWindow;
 class PrintWindow;
 class TrimAlignmentSheet;
+class WebAlignmentSheet;
 class MyDocument;
 class QAbstractScrollArea;
 class QAction;
@@ -81,6 +82,9 @@ public:
     // alignment: the Trim & Alignment sheet on this window.
     void alignment();
     TrimAlignmentSheet* trimAlignmentSheet() const { return m_trimAlignmentSheet; }
+    // clustalW: the web alignment sheet on this window (builds with QtWebEngine only).
+    void clustalW();
+    WebAlignmentSheet* webAlignmentSheet() const { return m_webAlignmentSheet; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -165,6 +169,7 @@ private:
     OverViewWindow* m_overViewWindow = nullptr;
     PrintWindow* m_printWindow = nullptr;
     TrimAlignmentSheet* m_trimAlignmentSheet = nullptr;
+    WebAlignmentSheet* m_webAlignmentSheet = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;
