@@ -8,6 +8,8 @@
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
 //   alx_bench export IN.alrx OUT KIND         KIND fasta, nogaps or consensus: the text export
 //   alx_bench replace IN.fas TERM TEXT        find and replace, both strands, 100 %: hits replaced
+//   alx_bench webtext DOC OUT.fa              the FASTA text the web alignment sends
+//   alx_bench webimport DOC RESULT.aln OUT    the web alignment's result checked and handed to DOC's rows
 #include "document/DocumentExport.h"
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
@@ -21,6 +23,7 @@
 
 #include "document/DeleteSequence.h"
 #include "document/ReadAlignmentJob.h"
+#include "document/WebAlignment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -257,6 +260,50 @@ int exportText(const char* in, const char* out, const QByteArray& kind) {
     return 0;
 }
 
+// A native document, or the rows of any file open takes.
+bool readDocument(const char* in, FactorDic& dic) {
+    QFile f(QString::fromLocal8Bit(in));
+    if (MyDocument::typeForFile(f.fileName()) == QLatin1String("ALRX") && f.open(QIODevice::ReadOnly)) {
+        FactorDicReadResult r = unarchiveFactorDic(f.readAll());
+        if (!r.ok()) return std::fprintf(stderr, "%s\n", qPrintable(r.error)), false;
+        dic = std::move(r.dic);
+        return true;
+    }
+    if (!readRows(in, dic)) return false;
+    dic.gSuperSeqArray = dic.gSequenceArray;
+    return true;
+}
+
+int webText(const char* in, const char* out) {
+    FactorDic dic;
+    if (!readDocument(in, dic)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    const WebAlignment::Request request = WebAlignment::makeRequest(dic);
+    if (!request.alert.isEmpty()) return std::fprintf(stderr, "%s\n", qPrintable(request.alert)), 1;
+    QSaveFile save(QString::fromLocal8Bit(out));
+    if (!save.open(QIODevice::WriteOnly) || save.write(request.text) < 0 || !save.commit())
+        return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    return 0;
+}
+
+int webImport(const char* in, const char* result, const char* out) {
+    FactorDic dic;
+    if (!readDocument(in, dic)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    QFile f(QString::fromLocal8Bit(result));
+    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", result), 1;
+    const QByteArray text = f.readAll();
+    QElapsedTimer timer;
+    timer.start();
+    const WebAlignment::Request request = WebAlignment::makeRequest(dic);
+    const WebAlignment::Checked checked = WebAlignment::checkResult(text, request, dic);
+    if (!checked.alert.isEmpty()) return std::fprintf(stderr, "%s\n", qPrintable(checked.alert)), 1;
+    WebAlignment::endWebView(dic, checked);
+    const qint64 importMs = timer.restart();
+    if (!writeDocument(dic, out)) return 1;
+    std::fprintf(stderr, "%zu rows checked and handed off in %lld ms, written in %lld ms, peak %ld KiB\n",
+                 checked.rows.size(), qint64(importMs), qint64(timer.elapsed()), peakKiB());
+    return 0;
+}
+
 int replace(const char* in, const char* term, const char* text) {
     RowsRead read = readTextFile(QString::fromLocal8Bit(in));
     if (read.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
@@ -304,5 +351,7 @@ int main(int argc, char** argv) {
     if (cmd == "export" && argc == 5) return exportText(argv[2], argv[3], QByteArray(argv[4]));
     if (cmd == "align") return align(argc, argv);
     if (cmd == "replace" && argc == 5) return replace(argv[2], argv[3], argv[4]);
+    if (cmd == "webtext" && argc == 4) return webText(argv[2], argv[3]);
+    if (cmd == "webimport" && argc == 5) return webImport(argv[2], argv[3], argv[4]);
     return usage();
 }

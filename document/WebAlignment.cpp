@@ -5,6 +5,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <unordered_map>
 
 MyWebViewDelegate::MyWebViewDelegate(QString address) {
@@ -104,11 +106,14 @@ namespace WebAlignment {
 
 namespace {
 QByteArray gapless(const QByteArray& s) {
-    QByteArray out;
-    out.reserve(s.size());
-    for (const char c : s)
-        if (c != '-') out.append(c);
+    QByteArray out(s.size(), Qt::Uninitialized);
+    const auto end = std::remove_copy(s.cbegin(), s.cend(), out.begin(), '-');
+    out.truncate(end - out.begin());
     return out;
+}
+
+constexpr char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
 }
 } // namespace
 
@@ -167,20 +172,22 @@ Checked checkResult(const QByteArray& alnText, const Request& request, const Fac
         seen[it->second] = true;
         const QByteArray& own = request.residues[it->second];
         const QByteArray& aligned = a->gSequence();
-        AlignedRow row{index, QByteArray(), a->gFrontSpace()};
-        row.residues.reserve(aligned.size());
+        AlignedRow row{index, QByteArray(aligned.size(), Qt::Uninitialized), a->gFrontSpace()};
+        char* to = row.residues.data();
+        const char* ownResidues = own.constData();
         qsizetype m = 0;
         bool same = true;
-        for (const char c : aligned) {
+        for (qsizetype i = 0; i < aligned.size(); ++i) {
+            const char c = aligned.at(i);
             if (c == '-') {
-                row.residues.append('-');
+                to[i] = '-';
                 continue;
             }
-            if (m >= own.size() || QChar::toLower(uchar(c)) != QChar::toLower(uchar(own.at(m)))) {
+            if (m >= own.size() || asciiLower(c) != asciiLower(ownResidues[m])) {
                 same = false;
                 break;
             }
-            row.residues.append(own.at(m++));
+            to[i] = ownResidues[m++];
         }
         if (!same || m != own.size())
             return refuse(QStringLiteral("the residues of row \"%1\" differ from those sent.").arg(name));
