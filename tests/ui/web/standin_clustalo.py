@@ -19,9 +19,9 @@ JOBS = {}
 LOCK = threading.Lock()
 COUNTER = itertools.count(1)
 
+BANNER = b'<div style="background:#2b7bb9;color:white;height:120px;font:24px sans-serif;padding:16px">Clustal Omega stand-in</div>'
 FORM = b"""<!DOCTYPE html><html><head><title>Clustal Omega</title></head>
-<body style="margin:0">
-<div style="background:#2b7bb9;color:white;height:120px;font:24px sans-serif;padding:16px">Clustal Omega stand-in</div>
+<body style="margin:0">""" + BANNER + b"""
 <form method="post" action="/Tools/services/web_clustalo/toolform.ebi">
 <textarea name="sequence" rows="6" cols="60"></textarea>
 <select name="stype"><option>protein</option><option>DNA</option><option>RNA</option></select>
@@ -78,8 +78,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with LOCK:
                 done = JOBS.get(job)
             if done is None or MODE == "stall":
-                page = '<html><head><meta http-equiv="refresh" content="%s"></head><body>Running</body></html>'
-                self.send(200, (page % DELAY).encode())
+                page = '<html><head><meta http-equiv="refresh" content="%s"></head><body style="margin:0">%s Running</body></html>'
+                self.send(200, (page % (DELAY, BANNER.decode())).encode())
             else:
                 self.redirect("/Tools/services/web/toolresult.ebi?jobId=" + job)
         elif url.path == "/Tools/services/web/toolresult.ebi":
