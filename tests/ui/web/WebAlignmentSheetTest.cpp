@@ -69,6 +69,14 @@ TEST_F(WebAlignmentSheetTest, RowsGetTheColumnsOfClustaloAndKeepTheirRecords) {
     MyDocument* doc = w->document();
     FactorDic& d = doc->factorDic();
     const SequencePtr beta = d.gSequenceArray[1];
+    const SequencePtr alpha = d.gSequenceArray[0]; // a read with its traces
+    alpha->gSequenceDic().waveSamples = 200;
+    std::vector<SeqPos> peaks;
+    for (int i = 0; i < alpha->gSequence().size(); ++i)
+        peaks.push_back(SeqPos(10 + 10 * i));
+    alpha->setPosition(SharedArray<SeqPos>(peaks));
+    for (auto set : {&Sequence::setA, &Sequence::setC, &Sequence::setG, &Sequence::setT})
+        (alpha.get()->*set)(SharedArray<SeqSample>(std::vector<SeqSample>(200, 3)));
     d.gBoxArray.push_back(record<BoxDic>(beta, 12, 15)); // residues CATA, behind two gaps
     d.gFindDicArrayF.push_back(record<FindDic>(d.gSequenceArray[2], 5, 7));
     const qsizetype undo = doc->undoCount();
@@ -102,6 +110,12 @@ TEST_F(WebAlignmentSheetTest, RowsGetTheColumnsOfClustaloAndKeepTheirRecords) {
     const QByteArray boxed = beta->gSequence().mid(box.charNo - 1 - beta->gFrontSpace(), box.charNo2 - box.charNo + 1);
     EXPECT_EQ(QByteArray(boxed).replace('-', QByteArray()), QByteArray("CATA"));
     ASSERT_EQ(d.gFindDicArrayF.size(), 1u);
+    // The read keeps its traces, with a peak for every column, ascending.
+    EXPECT_EQ(alpha->gSequenceDic().waveSamples, 200);
+    const std::vector<SeqPos> after = alpha->Position().values();
+    EXPECT_EQ(qsizetype(after.size()), alpha->gSequence().size());
+    EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
+    EXPECT_EQ(alpha->A().size(), 200u);
     EXPECT_EQ(doc->undoCount(), undo + 1);
     EXPECT_TRUE(doc->isDocumentEdited());
 }
@@ -184,4 +198,23 @@ TEST_F(WebAlignmentSheetTest, TooFewRowsAreAlertedAndNothingIsSent) {
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_FALSE(w->webAlignmentSheet()->isVisible());
     EXPECT_TRUE(service.log().isEmpty());
+}
+
+TEST_F(WebAlignmentSheetTest, ClosingTheDocumentEndsTheExchangeFirst) {
+    StandIn service(QStringLiteral("slow"));
+    MyDocumentWindow* w = open(kRows, service);
+    bool endedFirst = false;
+    QObject::connect(w, &MyDocumentWindow::windowWillClose, [&endedFirst](MyDocumentWindow* window) {
+        endedFirst = !window->webAlignmentSheet()->isExchanging();
+    });
+    w->clustalW();
+    WebAlignmentSheet* sheet = w->webAlignmentSheet();
+    QSignalSpy spy(sheet, &WebAlignmentSheet::exchangeEnded);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->delegate().state() == MyWebViewDelegate::State::WaitingForResult; },
+                                30000));
+    w->close();
+    EXPECT_TRUE(endedFirst);
+    QTest::qWait(2500); // the service finishes meanwhile: nothing is imported
+    for (const QList<QVariant>& e : spy)
+        EXPECT_FALSE(e.at(0).toBool());
 }
