@@ -125,9 +125,17 @@ TEST_F(WebAlignmentSheetTest, EverySwitchEndsAsItShould) {
         const char* mode;
         bool applied;
         int timeout;
+        const char* message;
     } cases[] = {
-        {"shuffle", true, 60}, {"one", true, 60},   {"three", true, 60},   {"slow", true, 60},   {"error", false, 60},
-        {"stall", false, 3},   {"drop", false, 60}, {"rename", false, 60}, {"again", false, 60},
+        {"shuffle", true, 60, ""},
+        {"one", true, 60, ""},
+        {"three", true, 60, ""},
+        {"slow", true, 60, ""},
+        {"error", false, 60, "could not be loaded"},
+        {"stall", false, 3, "no result in time"},
+        {"drop", false, 60, "missing"},
+        {"rename", false, 60, "not sent"},
+        {"again", false, 60, "form again"},
     };
     for (const auto& c : cases) {
         StandIn service(QString::fromLatin1(c.mode));
@@ -145,7 +153,8 @@ TEST_F(WebAlignmentSheetTest, EverySwitchEndsAsItShould) {
             EXPECT_EQ(doc->undoCount(), undo + 1) << c.mode;
         } else {
             EXPECT_EQ(alerts.size(), 1) << c.mode;
-            EXPECT_FALSE(ended.at(1).toString().isEmpty()) << c.mode;
+            EXPECT_TRUE(ended.at(1).toString().contains(QLatin1String(c.message)))
+                << c.mode << ": " << ended.at(1).toString().toStdString();
             EXPECT_EQ(w->webAlignmentSheet()->statusText()->text(), ended.at(1).toString()) << c.mode;
             EXPECT_EQ(w->webAlignmentSheet()->button()->text(), QStringLiteral("Close")) << c.mode;
             EXPECT_EQ(archiveFactorDic(doc->factorDic()), before) << c.mode;
@@ -217,4 +226,20 @@ TEST_F(WebAlignmentSheetTest, ClosingTheDocumentEndsTheExchangeFirst) {
     QTest::qWait(2500); // the service finishes meanwhile: nothing is imported
     for (const QList<QVariant>& e : spy)
         EXPECT_FALSE(e.at(0).toBool());
+}
+
+// Quotes, backslashes and markup go into the form as data and come back out of the page unchanged.
+TEST_F(WebAlignmentSheetTest, OtherDocumentResiduesTravelUnchanged) {
+    StandIn service(QStringLiteral("echo"));
+    MyDocumentWindow* w = open(">x\nAB\n>y\nAB\n", service);
+    w->setProperty(2, true);
+    ASSERT_EQ(w->document()->factorDic().gBioProperty, 2);
+    w->document()->factorDic().gSequenceArray[0]->setgSequence("A'\"\\<&B</pre");
+    w->document()->factorDic().gSequenceArray[1]->setgSequence("A<&B");
+    QList<QVariant> ended;
+    ASSERT_TRUE(exchange(w, &ended));
+    EXPECT_TRUE(ended.at(0).toBool()) << ended.at(1).toString().toStdString() << alerts.join('\n').toStdString();
+    const FactorDic& d = w->document()->factorDic();
+    EXPECT_EQ(d.gSequenceArray[0]->gSequence(), QByteArray("A'\"\\<&B</pre"));
+    EXPECT_EQ(d.gSequenceArray[1]->gSequence(), QByteArray("A<&B"));
 }

@@ -3,7 +3,7 @@
 
 Prints its port on the first line of stdout. One switch (argv[1]) changes its behaviour:
 ok, error (clustalo fails, HTTP 500), stall, drop, shuffle, rename, one (one pre), three (three pre),
-slow, again (the form page instead of a result).
+slow, again (the form page instead of a result), echo (the rows sent, unaligned, as ClustalW text).
 """
 import html
 import http.server
@@ -39,6 +39,15 @@ def run_job(job, sequence, stype):
         args.append("--output-order=tree-order")
     if MODE == "error":
         args = ["clustalo", "-i", "-", "--outfmt=nonesuch"]
+    if MODE == "echo":
+        rows = [r.split("\n", 1) for r in sequence.replace("\r", "").split(">")[1:]]
+        width = max(len(r[1].replace("\n", "")) for r in rows)
+        out = "CLUSTAL O(1.2.4) multiple sequence alignment\n\n\n"
+        for name, residues in rows:
+            out += "%-6s %s\n" % (name, residues.replace("\n", "").ljust(width, "-"))
+        with LOCK:
+            JOBS[job] = (0, out)
+        return
     p = subprocess.run(args, input=sequence.encode(), capture_output=True)
     out = p.stdout.decode()
     if p.returncode == 0 and MODE in ("drop", "rename"):
