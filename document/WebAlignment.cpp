@@ -105,13 +105,6 @@ void MyWebViewDelegate::setbOnGoing(bool on) {
 namespace WebAlignment {
 
 namespace {
-QByteArray gapless(const QByteArray& s) {
-    QByteArray out(s.size(), Qt::Uninitialized);
-    const auto end = std::remove_copy(s.cbegin(), s.cend(), out.begin(), '-');
-    out.truncate(end - out.begin());
-    return out;
-}
-
 constexpr char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
 }
@@ -121,19 +114,28 @@ Request makeRequest(const FactorDic& dic) {
     Request r;
     r.giType = dic.gBioProperty == BioProperty::AminoAcid ? 0 : 1;
     const SequenceArray& shown = dic.gSequenceArray;
+    qsizetype size = 0;
+    for (const SequencePtr& row : shown)
+        size += row->gSequence().size() + 24;
+    r.text.reserve(size);
     for (size_t k = 0; k < shown.size(); ++k) {
         r.rows.push_back(shown[k]);
-        if (shown[k]->gSequence().contains('>')) {
+        const QByteArray& s = shown[k]->gSequence();
+        if (s.contains('>')) {
             r.alert = QStringLiteral("The row \"%1\" holds \">\", which FASTA text cannot carry; nothing was sent.")
                           .arg(shown[k]->gSequenceName());
             r.text.clear();
             return r;
         }
-        QByteArray residues = gapless(shown[k]->gSequence());
-        if (residues.isEmpty()) continue; // the service refuses empty rows; they stay as they are
-        r.text += '>' + QByteArray::number(qint64(k)) + '\n' + residues + '\n';
+        const qsizetype gaps = s.count('-');
+        if (gaps == s.size()) continue; // the service refuses empty rows; they stay as they are
+        r.text.append('>').append(QByteArray::number(qint64(k))).append('\n');
+        const qsizetype at = r.text.size();
+        r.text.resize(at + s.size() - gaps);
+        std::remove_copy(s.cbegin(), s.cend(), r.text.begin() + at, '-');
+        r.text.append('\n');
         r.sent.push_back(qint64(k));
-        r.residues.push_back(std::move(residues));
+        r.spans.emplace_back(at, s.size() - gaps);
     }
     if (r.sent.size() < 2) {
         r.alert = QStringLiteral("The web alignment needs at least two rows with residues.");
@@ -170,11 +172,11 @@ Checked checkResult(const QByteArray& alnText, const Request& request, const Fac
         if (it == sentAt.end()) return refuse(QStringLiteral("it holds a row \"%1\" that was not sent.").arg(name));
         if (seen[it->second]) return refuse(QStringLiteral("it holds the row \"%1\" twice.").arg(name));
         seen[it->second] = true;
-        const QByteArray& own = request.residues[it->second];
+        const qsizetype ownSize = request.spans[it->second].second;
         const QByteArray& aligned = a->gSequence();
         AlignedRow row{index, QByteArray(aligned.size(), Qt::Uninitialized), a->gFrontSpace()};
         char* to = row.residues.data();
-        const char* ownResidues = own.constData();
+        const char* ownResidues = request.text.constData() + request.spans[it->second].first;
         qsizetype m = 0;
         bool same = true;
         for (qsizetype i = 0; i < aligned.size(); ++i) {
@@ -183,13 +185,13 @@ Checked checkResult(const QByteArray& alnText, const Request& request, const Fac
                 to[i] = '-';
                 continue;
             }
-            if (m >= own.size() || asciiLower(c) != asciiLower(ownResidues[m])) {
+            if (m >= ownSize || asciiLower(c) != asciiLower(ownResidues[m])) {
                 same = false;
                 break;
             }
             to[i] = ownResidues[m++];
         }
-        if (!same || m != own.size())
+        if (!same || m != ownSize)
             return refuse(QStringLiteral("the residues of row \"%1\" differ from those sent.").arg(name));
         out.rows.push_back(std::move(row));
     }

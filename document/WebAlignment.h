@@ -79,10 +79,10 @@ namespace WebAlignment {
 struct Request {
     QByteArray text; // FASTA
     qint64 giType = 1;
-    std::vector<std::weak_ptr<Sequence>> rows; // the shown rows at the start, in order
-    std::vector<qint64> sent;                  // indexes of the rows sent
-    std::vector<QByteArray> residues;          // their gapless residues
-    QString alert;                             // why nothing is sent; empty when the text can go
+    std::vector<std::weak_ptr<Sequence>> rows;          // the shown rows at the start, in order
+    std::vector<qint64> sent;                           // indexes of the rows sent
+    std::vector<std::pair<qsizetype, qsizetype>> spans; // where their gapless residues stand in text
+    QString alert;                                      // why nothing is sent; empty when the text can go
 };
 
 // clustalW: the text and type to send (0 protein for amino-acid documents, else 1).
