@@ -162,6 +162,11 @@ void WebAlignmentSheet::stop() {
     m_vWeb->stop();
 }
 
+void WebAlignmentSheet::closeSheet(int tag) {
+    m_vWeb->setUrl(QUrl(QStringLiteral("about:blank"))); // a page that refreshes itself stops asking
+    done(tag);
+}
+
 void WebAlignmentSheet::fail(const QString& message) {
     stop();
     m_status->setText(message);
@@ -174,7 +179,7 @@ void WebAlignmentSheet::endWebView(bool fromButton) {
     if (fromButton) {
         const bool wasOn = m_delegate.bOnGoing();
         stop();
-        done(QDialog::Rejected);
+        closeSheet(QDialog::Rejected);
         if (wasOn) Q_EMIT exchangeEnded(false, QString());
         return;
     }
@@ -194,13 +199,13 @@ void WebAlignmentSheet::endWebView(bool fromButton) {
     doc->changeHadOccur();
     view.noteChange();
     m_window->myView()->viewport()->update();
-    done(QDialog::Accepted);
+    closeSheet(QDialog::Accepted);
     Q_EMIT exchangeEnded(true, QString());
 }
 
 void WebAlignmentSheet::cancelExchange() {
     stop();
-    done(QDialog::Rejected);
+    closeSheet(QDialog::Rejected);
 }
 
 void WebAlignmentSheet::reject() {

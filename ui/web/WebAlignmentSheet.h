@@ -50,6 +50,7 @@ private:
     void readPre();
     void fail(const QString& message);
     void stop();
+    void closeSheet(int tag);
 
     MyDocumentWindow* m_window;
     MyWebViewDelegate m_delegate;
