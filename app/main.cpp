@@ -8,7 +8,13 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <unistd.h>
+
 int main(int argc, char** argv) {
+    // The web alignment's browser engine: its sandbox refuses root, and it shares GL contexts.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     AlignarixApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Alignarix"));
     QApplication::setApplicationName(QStringLiteral("Alignarix"));

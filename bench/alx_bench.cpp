@@ -17,6 +17,8 @@
 //                                             matrix as PHYLIP neighbor's square infile, for timing it beside)
 //   alx_bench items LINES TWINS OUT.tsv       library items (name, contents, memo), TWINS of them repeated
 //   alx_bench dupcheck ITEMS.tsv OUT.sbxf     the items into All, the duplicate check, library and log written
+//   alx_bench webtext DOC OUT.fa              the FASTA text the web alignment sends
+//   alx_bench webimport DOC RESULT.aln OUT    the web alignment's result checked and handed to DOC's rows
 //   alx_bench translate IN.fas FRAME OUT.fas  the translation view's rows of a whole document
 //   alx_bench trace IN.ab1 PREFIX             the trace viewer in 40-base windows: PREFIX-N.png, 800 x 600
 #include "AlxMapCommands.h"
@@ -30,6 +32,7 @@
 #include "document/MyDocument.h"
 #include "document/ReadAlignmentJob.h"
 #include "document/ReplacePlan.h"
+#include "document/WebAlignment.h"
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
 #include "formats/LibraryArchive.h"
@@ -81,7 +84,7 @@ int usage() {
                  "       | map IN OUT.eps [--boxes TSV] [--table OUT.tsv] | orf IN OUT [--circular] [--table N]\n"
                  "       | dotplot X Y W T OUT | translate IN FRAME OUT | trace IN PREFIX\n"
                  "       | tree IN OUT [nj|upgma] [--protein] [--phylip INFILE] | items LINES TWINS OUT\n"
-                 "       | dupcheck ITEMS OUT\n");
+                 "       | dupcheck ITEMS OUT | webtext DOC OUT | webimport DOC RESULT OUT\n");
     return 2;
 }
 
@@ -359,6 +362,49 @@ int exportText(const char* in, const char* out, const QByteArray& kind) {
     if (s == ExportStatus::Failed) return std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error)), 1;
     std::fprintf(stderr, "archive read %lld ms, %s written in %lld ms, peak %ld KiB\n", qint64(readMs), kind.constData(),
                  qint64(timer.elapsed()), peakKiB());
+    return 0;
+}
+
+bool readDocument(const char* in, FactorDic& dic) {
+    QFile f(QString::fromLocal8Bit(in));
+    if (MyDocument::typeForFile(f.fileName()) == QLatin1String("ALRX") && f.open(QIODevice::ReadOnly)) {
+        FactorDicReadResult r = unarchiveFactorDic(f.readAll());
+        if (!r.ok()) return std::fprintf(stderr, "%s\n", qPrintable(r.error)), false;
+        dic = std::move(r.dic);
+        return true;
+    }
+    if (!readRows(in, dic)) return false;
+    dic.gSuperSeqArray = dic.gSequenceArray;
+    return true;
+}
+
+int webText(const char* in, const char* out) {
+    FactorDic dic;
+    if (!readDocument(in, dic)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    const WebAlignment::Request request = WebAlignment::makeRequest(dic);
+    if (!request.alert.isEmpty()) return std::fprintf(stderr, "%s\n", qPrintable(request.alert)), 1;
+    QSaveFile save(QString::fromLocal8Bit(out));
+    if (!save.open(QIODevice::WriteOnly) || save.write(request.text) < 0 || !save.commit())
+        return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    return 0;
+}
+
+int webImport(const char* in, const char* result, const char* out) {
+    FactorDic dic;
+    if (!readDocument(in, dic)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    QFile f(QString::fromLocal8Bit(result));
+    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", result), 1;
+    const QByteArray text = f.readAll();
+    QElapsedTimer timer;
+    timer.start();
+    const WebAlignment::Request request = WebAlignment::makeRequest(dic);
+    const WebAlignment::Checked checked = WebAlignment::checkResult(text, request, dic);
+    if (!checked.alert.isEmpty()) return std::fprintf(stderr, "%s\n", qPrintable(checked.alert)), 1;
+    WebAlignment::endWebView(dic, checked);
+    const qint64 importMs = timer.restart();
+    if (!writeDocument(dic, out)) return 1;
+    std::fprintf(stderr, "%zu rows checked and handed off in %lld ms, written in %lld ms, peak %ld KiB\n",
+                 checked.rows.size(), qint64(importMs), qint64(timer.elapsed()), peakKiB());
     return 0;
 }
 
@@ -686,6 +732,8 @@ int main(int argc, char** argv) {
         return dotplot(argv[2], argv[3], std::atol(argv[4]), std::atol(argv[5]), argv[6]);
     if (cmd == "items" && argc == 5) return items(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "dupcheck" && argc == 4) return dupcheck(argv[2], argv[3]);
+    if (cmd == "webtext" && argc == 4) return webText(argv[2], argv[3]);
+    if (cmd == "webimport" && argc == 5) return webImport(argv[2], argv[3], argv[4]);
     if (cmd == "translate" && argc == 5) return translate(argv[2], std::atol(argv[3]), argv[4]);
 #if defined(ALX_BENCH_UI)
     if (cmd == "trace" && argc == 4) return trace(argc, argv, argv[2], argv[3]);

@@ -17,6 +17,9 @@
 #include "ui/FindWindow.h"
 #include "ui/WaveViewWindow.h"
 #include "ui/TreeWindow.h"
+#ifdef ALIGNARIX_WEBENGINE
+#include "ui/web/WebAlignmentSheet.h"
+#endif
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 #include "ui/BoxControls.h"
@@ -290,6 +293,7 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("aminoView:")), &QAction::triggered, this, [this] { m_companions->aminoView(); });
     connect(action(QStringLiteral("NtView:")), &QAction::triggered, this, [this] { m_companions->NtView(); });
     connect(action(QStringLiteral("alignment:")), &QAction::triggered, this, &MyDocumentWindow::alignment);
+    connect(action(QStringLiteral("clustalW:")), &QAction::triggered, this, &MyDocumentWindow::clustalW);
     connect(action(QStringLiteral("revAndComp:")), &QAction::triggered, this, [this] { revAndComp(this); });
     SequenceCommands* rows = m_sequenceCommands;
     connect(action(QStringLiteral("insertSequence:")), &QAction::triggered, rows, &SequenceCommands::insertSequence);
@@ -318,6 +322,13 @@ AminoViewWindow* MyDocumentWindow::aminoWindow() const {
 }
 NtViewSheet* MyDocumentWindow::ntView() const {
     return m_companions->ntView();
+}
+
+void MyDocumentWindow::clustalW() {
+#ifdef ALIGNARIX_WEBENGINE
+    if (!m_webAlignmentSheet) m_webAlignmentSheet = new WebAlignmentSheet(this);
+    m_webAlignmentSheet->clustalW();
+#endif
 }
 
 void MyDocumentWindow::setViews() {
@@ -387,7 +398,9 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("plots:"),
         QStringLiteral("degeneratePrimer:"),
         QStringLiteral("molWeight:"),
-        QStringLiteral("clustalW:"),
+#ifndef ALIGNARIX_WEBENGINE
+        QStringLiteral("clustalW:"), // built without QtWebEngine
+#endif
         QStringLiteral("editLayout:"),
         QStringLiteral("editCodonTable:"),
         QStringLiteral("showMySpeechWindow:"),
@@ -618,6 +631,9 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     if (m_orfView) m_orfView->cancelAndWait();
     if (m_dotBlotView) m_dotBlotView->cancelAndWait();
     if (m_treeWindow) m_treeWindow->cancelAndWait();
+#ifdef ALIGNARIX_WEBENGINE
+    if (m_webAlignmentSheet) m_webAlignmentSheet->cancelExchange();
+#endif
     m_cursorTimer->stop();
     m_companions->closeWindows();
     saveGeometrySetting();

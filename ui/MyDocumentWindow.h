@@ -22,6 +22,7 @@ class DotBlotView;
 class FindWindow;
 class ORFView;
 class TreeWindow;
+class WebAlignmentSheet;
 class MyDocument;
 class PlasmidMapWindow;
 class QAbstractScrollArea;
@@ -103,6 +104,9 @@ public:
     TreeWindow* treeWindow() const { return m_treeWindow; }
     // insertSequence:, selectSequence:, deleteSequence:, deleteInvSeq: and the view's rename and renumber requests.
     SequenceCommands* sequenceCommands() const { return m_sequenceCommands; }
+    // clustalW: the web alignment sheet on this window (builds with QtWebEngine only).
+    void clustalW();
+    WebAlignmentSheet* webAlignmentSheet() const { return m_webAlignmentSheet; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -204,6 +208,7 @@ private:
     std::unique_ptr<CompanionViews> m_companions;
     TreeWindow* m_treeWindow = nullptr;
     SequenceCommands* m_sequenceCommands = nullptr;
+    WebAlignmentSheet* m_webAlignmentSheet = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;
