@@ -119,13 +119,13 @@ TEST_F(SortboxWindowTest, SyntheticDropsThroughTheViews) {
     QTableView* items = window.tableView();
     // Rows 0-2 dropped between rows 4 and 5: [d, e, a, b, c, f].
     const QRect row5 = items->visualRect(window.itemModel()->index(5, 0));
-    dropAt(items, rowsOf(window.itemModel(), {0, 1, 2}), QPoint(row5.center().x(), row5.top() + 1));
+    dropAt(items, std::unique_ptr<QMimeData>(rowsOf(window.itemModel(), {0, 1, 2})).get(), QPoint(row5.center().x(), row5.top() + 1));
     EXPECT_EQ(names(box.gItemDicArray()), QStringLiteral("d,e,a,b,c,f"));
     // Rows 0 and 5 dropped between rows 2 and 3: [e, a, d, ...] from the new order.
     box.myUndo();
     window.reloadData();
     const QRect row3 = items->visualRect(window.itemModel()->index(3, 0));
-    dropAt(items, rowsOf(window.itemModel(), {0, 5}), QPoint(row3.center().x(), row3.top() + 1));
+    dropAt(items, std::unique_ptr<QMimeData>(rowsOf(window.itemModel(), {0, 5})).get(), QPoint(row3.center().x(), row3.top() + 1));
     EXPECT_EQ(names(box.gItemDicArray()), QStringLiteral("b,c,a,f,d,e"));
 
     // Items dropped onto a group row: added there; onto a logic group: refused.
@@ -135,7 +135,7 @@ TEST_F(SortboxWindowTest, SyntheticDropsThroughTheViews) {
     const QRect g1 = groups->visualRect(window.groupModel()->index(1, 0));
     box.setCurrentGroup(0);
     window.itemModel()->reload();
-    dropAt(groups, rowsOf(window.itemModel(), {0}), g1.center());
+    dropAt(groups, std::unique_ptr<QMimeData>(rowsOf(window.itemModel(), {0})).get(), g1.center());
     EXPECT_EQ(names(box.gGroupDicArray()[1]->Array), QStringLiteral("b"));
 }
 
