@@ -1,12 +1,14 @@
 // Printing 2,000 rows x 50,000 columns: the pagination, pages printed to PDF one after the other
 // (the time of a page and the memory after 100 and 1,000 pages), and the first paint of the preview.
 #include "BenchDocuments.h"
+#include "ui/EpsExport.h"
 #include "ui/MyViewWidget.h"
 #include "ui/PagePrinter.h"
 #include "ui/PrintWindow.h"
 #include "views/PrintView.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -96,5 +98,28 @@ void BM_FirstPreviewPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstPreviewPaint)->Unit(benchmark::kMillisecond);
+
+// The alignment picture of 200 rows x 5,000 columns as EPS, as File > Export writes it.
+void BM_AlignmentEps(benchmark::State& state) {
+    static const std::shared_ptr<FactorDic> dic = [] {
+        auto d = std::make_shared<FactorDic>(makeBenchDocument(200, 5000));
+        d->gCharPerLine = 50;
+        return d;
+    }();
+    MyViewWidget widget;
+    widget.resize(1200, 800);
+    widget.view().setFactorDic(dic);
+    widget.refresh();
+    QTemporaryDir dir;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QString error;
+        benchmark::DoNotOptimize(writeAlignmentEps(widget.view(), dir.filePath(QStringLiteral("a.eps")), &error));
+        bytes = QFileInfo(dir.filePath(QStringLiteral("a.eps"))).size();
+    }
+    state.counters["eps_MB"] = double(bytes) / 1e6;
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_AlignmentEps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

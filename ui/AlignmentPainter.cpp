@@ -60,6 +60,15 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
 
     for (const DrawOp& op : list.ops) {
         const QRectF r = toDevice(op.x, op.y, op.w, op.h);
+        if (m_glyphsAsText && op.kind == DrawOp::Glyph) {
+            flush();
+            const QString text(QChar(op.glyph));
+            const double top = std::round(r.y() + (r.height() - std::max(1.0, std::ceil(fm.height()))) / 2);
+            painter.setPen(qColor(op.color));
+            painter.drawText(
+                QPointF(std::round(r.x() + (r.width() - fm.horizontalAdvance(text)) / 2), top + fm.ascent()), text);
+            continue;
+        }
         if (m_vectorGlyphs && op.kind == DrawOp::Glyph && raw.isValid()) {
             auto it = glyphOf.find(op.glyph);
             if (it == glyphOf.end()) {

@@ -109,3 +109,19 @@ bool saveOtherFormat(QWidget* window, MyDocument& document, int tag) {
     }
     return status == ExportStatus::Written;
 }
+
+bool exportPicture(QWidget* window, MyDocument& document, int tag, const PictureWriter& write) {
+    if (tag < ExportTag::Alignment || tag > ExportTag::Overview || !write) return false;
+    const QFileInfo source(document.fileName());
+    const QString folder = source.isAbsolute() ? source.absolutePath() : QDir::homePath();
+    const QString suggested = QDir(folder).filePath(
+        DocumentExport::withExtension(DocumentExport::defaultName(tag, document.fileName()), tag));
+    const std::optional<ExportChoice> choice = runPanel(window, suggested, false);
+    if (!choice) return false;
+    QString error;
+    if (!write(DocumentExport::withExtension(choice->path, tag), &error)) {
+        alertKey(window, QStringLiteral("cannotExport"), error);
+        return false;
+    }
+    return true;
+}

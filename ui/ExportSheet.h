@@ -23,3 +23,8 @@ void setExportPanelHook(ExportPanel panel);
 // saveOtherFormat: with a menu item's tag: the panel, then the text written by savePanelDidEnd.
 // True when a file was written.
 bool saveOtherFormat(QWidget* window, MyDocument& document, int tag);
+
+// saveOtherFormat: for the pictures (tags 9 to 14): the panel with the default name, then the picture
+// written as EPS by `write`. True when a file was written.
+using PictureWriter = std::function<bool(const QString& path, QString* error)>;
+bool exportPicture(QWidget* window, MyDocument& document, int tag, const PictureWriter& write);

@@ -2,6 +2,7 @@
 
 #include "document/DocumentExport.h"
 #include "document/MyDocument.h"
+#include "ui/EpsExport.h"
 #include "ui/ExportSheet.h"
 #include "ui/MyViewWidget.h"
 #include "ui/OverViewWindow.h"
@@ -19,12 +20,22 @@ void MyDocumentWindow::buildExportMenu(QMenu* menu) {
     const std::pair<int, const char*> items[] = {
         {ExportTag::FASTA, QT_TR_NOOP("&FASTA...")},
         {ExportTag::Consensus, QT_TR_NOOP("&Consensus...")},
+        {ExportTag::Alignment, QT_TR_NOOP("&Alignment Picture (EPS)...")},
     };
     for (auto [tag, title] : items) {
         QAction* a = menu->addAction(tr(title));
         a->setObjectName(QStringLiteral("saveOtherFormat:"));
         a->setData(tag);
-        connect(a, &QAction::triggered, this, [this, tag = tag] { saveOtherFormat(this, *m_document, tag); });
+        connect(a, &QAction::triggered, this, [this, tag = tag] {
+            if (tag != ExportTag::Alignment) {
+                saveOtherFormat(this, *m_document, tag);
+                return;
+            }
+            const MyView& view = m_myView->view();
+            exportPicture(this, *m_document, tag, [&view](const QString& path, QString* error) {
+                return writeAlignmentEps(view, path, error);
+            });
+        });
     }
 }
 

@@ -1,9 +1,12 @@
 #include "ui/OverViewWindow.h"
 
+#include "document/DocumentExport.h"
 #include "document/MyDocument.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 #include "ui/AlignmentPainter.h"
+#include "ui/EpsExport.h"
+#include "ui/ExportSheet.h"
 #include "ui/PagePrinter.h"
 #include "views/MyView.h"
 
@@ -207,7 +210,20 @@ OverViewWindow::OverViewWindow(MyDocument* document, const MyView* myView, QWidg
         printCompanionPicture(this, *m_document, list, size,
                               m_document->factorDic().gAttributeDic.NSFont.value_or(Font{}));
     });
+    auto* exportButton = new QPushButton(tr("Export..."), this);
+    exportButton->setObjectName(QStringLiteral("exportOverView"));
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        // setView: the whole table as one picture; the sheet closes, then it is written.
+        QSizeF size;
+        const DrawList list = picture(&size);
+        const Font font = m_document->factorDic().gAttributeDic.NSFont.value_or(Font{});
+        done(0);
+        exportPicture(parentWidget(), *m_document, ExportTag::Overview, [&](const QString& path, QString* error) {
+            return writePictureEps(list, size, font, path, error);
+        });
+    });
     controls->addStretch(1);
+    controls->addWidget(exportButton);
     controls->addWidget(print);
     controls->addWidget(close);
     layout->addLayout(controls);

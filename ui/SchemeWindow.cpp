@@ -1,7 +1,10 @@
 #include "ui/SchemeWindow.h"
 
+#include "document/DocumentExport.h"
 #include "document/MyDocument.h"
 #include "ui/AlignmentPainter.h"
+#include "ui/EpsExport.h"
+#include "ui/ExportSheet.h"
 #include "ui/PagePrinter.h"
 
 #include <QCheckBox>
@@ -60,8 +63,21 @@ SchemeWindow::SchemeWindow(MyDocument* document, const MyView* myView, QWidget* 
     connect(print, &QPushButton::clicked, this, [this] {
         printCompanionPicture(this, *m_document, m_widget->picture(), m_widget->size(), m_widget->scheme().font());
     });
+    auto* exportButton = new QPushButton(tr("Export..."), this);
+    exportButton->setObjectName(QStringLiteral("exportSchemeView"));
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        // The sheet closes first, then the picture is written.
+        const DrawList picture = m_widget->picture();
+        const QSizeF size = m_widget->size();
+        const Font font = m_widget->scheme().font();
+        done(0);
+        exportPicture(parentWidget(), *m_document, ExportTag::Scheme, [&](const QString& path, QString* error) {
+            return writePictureEps(picture, size, font, path, error);
+        });
+    });
     buttons->addWidget(m_hideChar);
     buttons->addStretch(1);
+    buttons->addWidget(exportButton);
     buttons->addWidget(print);
     buttons->addWidget(close);
     layout->addLayout(buttons);

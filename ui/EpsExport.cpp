@@ -1,0 +1,67 @@
+#include "ui/EpsExport.h"
+
+#include "ui/AlignmentPainter.h"
+#include "ui/EpsWriter.h"
+#include "views/MyView.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr double kBand = 2000; // points of the alignment drawn at a time
+}
+
+bool writeAlignmentEps(const MyView& view, const QString& path, QString* error) {
+    const QSizeF frame = view.frameSize();
+    if (frame.width() <= 0 || frame.height() <= 0) {
+        if (error) *error = QCoreApplication::translate("EpsExport", "There is nothing to draw.");
+        return false;
+    }
+    EpsWriter eps(frame);
+    QPainter painter;
+    if (!painter.begin(&eps)) {
+        if (error) *error = QCoreApplication::translate("EpsExport", "The picture could not be made.");
+        return false;
+    }
+    QtTextMetrics metrics;
+    AlignmentRenderer renderer(view);
+    // Bands from the top down; each draws only what meets it and is clipped to it.
+    for (double top = frame.height(); top > 0; top -= kBand) {
+        const double bottom = std::max(0.0, top - kBand);
+        const QRectF area(0, bottom, frame.width(), top - bottom);
+        DrawList list;
+        renderer.renderBase(area, list);
+        renderer.renderOverlays(area, list);
+        painter.save();
+        painter.setClipRect(QRectF(0, frame.height() - top, frame.width(), top - bottom));
+        AlignmentPainter ap(metrics, view.gFont);
+        ap.setGlyphsAsText(true);
+        ap.setFlip(frame.height(), 0, 0);
+        ap.paint(painter, list);
+        painter.restore();
+    }
+    painter.end();
+    return eps.write(path, error);
+}
+
+bool writePictureEps(const DrawList& picture, QSizeF size, const Font& font, const QString& path, QString* error) {
+    if (size.width() <= 0 || size.height() <= 0) {
+        if (error) *error = QCoreApplication::translate("EpsExport", "There is nothing to draw.");
+        return false;
+    }
+    EpsWriter eps(size);
+    QPainter painter;
+    if (!painter.begin(&eps)) {
+        if (error) *error = QCoreApplication::translate("EpsExport", "The picture could not be made.");
+        return false;
+    }
+    QtTextMetrics metrics;
+    AlignmentPainter ap(metrics, font);
+    ap.setGlyphsAsText(true);
+    ap.setFlip(size.height(), 0, 0);
+    ap.paint(painter, picture);
+    painter.end();
+    return eps.write(path, error);
+}
