@@ -1,0 +1,258 @@
+// Sliding-window profiles of the shown rows: identity, GC content and hydropathy.
+#include "analysis/WindowPlots.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace WindowPlots {
+
+namespace {
+// The affine map of a hydropathy scale onto the plot: (h + add) / div, h from the scale's column.
+struct Hydropathy {
+    int scale;
+    PlotReal add, div;
+};
+
+const Hydropathy* hydropathyOf(const WindowPlotSettings& s) {
+    static constexpr Hydropathy kScales[] = {
+        {AminoScaleKyteDoolittle, PlotReal(5), PlotReal(10)},
+        {AminoScaleEisenberg, PlotReal(3), PlotReal(4.5)},
+        {AminoScaleHoppWoods, PlotReal(3.5), PlotReal(7)},
+    };
+    if (s.bioProperty != 1 || s.type < 1 || s.type > 3) return nullptr;
+    return &kScales[s.type - 1];
+}
+
+PropertyReal scaleValue(char c, int scale) {
+    PropertyReal basicity = 0, h = PropertyReal(scale);
+    AminoChar(uchar(c), basicity, h);
+    return h;
+}
+
+qint64 halfOf(qint64 W) {
+    return W >= 1 ? (W - 1) / 2 : -1;
+}
+
+qint64 wrapInto(qint64 j, qint64 len) { // a residue index into 0..len - 1
+    j %= len;
+    return j < 0 ? j + len : j;
+}
+} // namespace
+
+QStringList typeTitles(qint64 bioProperty) {
+    QStringList titles{QStringLiteral("Identity (%)")};
+    if (bioProperty == 0 || bioProperty == 3) titles << QStringLiteral("GC content");
+    if (bioProperty == 1)
+        titles << QStringLiteral("Hydrophobicity (Kyte-Doolittle)") << QStringLiteral("Hydrophobicity (Eisenberg)")
+               << QStringLiteral("Hydrophilicity (Hopp-Woods)");
+    return titles;
+}
+
+PlotReal factor(qint64 type) {
+    static constexpr PlotReal kFactor[] = {100, 100, 45, 70};
+    return type >= 0 && type < 4 ? kFactor[type] : PlotReal(100);
+}
+
+qint64 windowForType(qint64 type, qint64 bioProperty, qint64 w) {
+    if (type == 3) return 7;
+    if (type == 2) return 21;
+    if (type == 1 && bioProperty == 1) return 19;
+    return w;
+}
+
+PlotReal gcWeight(char c, bool complexCode) {
+    switch (c | 0x20) {
+    case 'c':
+    case 'g':
+        return 1;
+    case 'k':
+    case 'm':
+    case 'r':
+    case 's':
+    case 'y':
+        return complexCode ? PlotReal(0.5) : 0;
+    case 'b':
+    case 'd':
+    case 'h':
+    case 'v':
+        return complexCode ? PlotReal(0.33) : 0;
+    case 'n':
+        return complexCode ? PlotReal(0.25) : 0;
+    default:
+        return 0;
+    }
+}
+
+PlotReal residueValue(const WindowPlotSettings& s, char c) {
+    if (const Hydropathy* h = hydropathyOf(s)) return (scaleValue(c, h->scale) + h->add) / h->div;
+    if (s.type == 1 && (s.bioProperty == 0 || s.bioProperty == 3)) return gcWeight(c, s.bComplexCode);
+    return 0;
+}
+
+PlotPath literalPath(const WindowPlotSettings& s, const Sequence& row, const std::function<bool(qint64)>& identity) {
+    PlotPath path;
+    const QByteArray& res = row.gSequence();
+    const qint64 front = row.gFrontSpace(), len = res.size(), half = halfOf(s.W);
+    if (half < 0 || len == 0) return path;
+    const bool circular = isCircular(s.bioProperty, len);
+    const qint64 m = circular ? 0 : half;
+    const PlotReal F = factor(s.type);
+    for (qint64 col = front + m + 1; col <= front + len - m; ++col) {
+        PlotReal sum = 0;
+        qint64 gaps = 0;
+        for (qint64 i = col - half; i <= col + half; ++i) {
+            // Wrapped into the row; a row shorter than the window wraps more than once.
+            const qint64 c = front + 1 + wrapInto(i - front - 1, len);
+            if (s.type == 0) {
+                if (identity(c)) sum += 1;
+                continue;
+            }
+            const char ch = res[c - 1 - front];
+            if (ch == '-')
+                ++gaps;
+            else
+                sum += residueValue(s, ch);
+        }
+        const qint64 n = 2 * half + 1 - gaps;
+        if (n > 0) path.points.emplace_back(PlotReal(col), sum * F / PlotReal(n));
+    }
+    return path;
+}
+
+PlotPath fastPath(const WindowPlotSettings& s, const Sequence& row, const std::vector<quint8>& identical) {
+    PlotPath path;
+    const QByteArray& res = row.gSequence();
+    const qint64 front = row.gFrontSpace(), len = res.size(), half = halfOf(s.W);
+    if (half < 0 || len == 0) return path;
+    const bool circular = isCircular(s.bioProperty, len);
+    const qint64 m = circular ? 0 : half;
+    if (len - 2 * m <= 0) return path;
+    const Hydropathy* hydro = hydropathyOf(s);
+    const bool gc = s.type == 1 && (s.bioProperty == 0 || s.bioProperty == 3);
+
+    // Integer values per residue: identity flags, GC weights x 100 or scale values x 100.
+    std::array<qint32, 256> value{};
+    for (int c = 0; c < 256; ++c) {
+        if (gc)
+            value[size_t(c)] = qint32(std::lround(gcWeight(char(c), s.bComplexCode) * 100));
+        else if (hydro)
+            value[size_t(c)] = qint32(std::lround(scaleValue(char(c), hydro->scale) * 100));
+    }
+    // Prefix sums over the row extended by half a window on each side (wrapped when circular).
+    const qint64 ext = len + 2 * half;
+    std::vector<qint64> sum(size_t(ext + 1), 0), gaps(size_t(ext + 1), 0);
+    const char* p = res.constData();
+    for (qint64 e = 0; e < ext; ++e) {
+        const qint64 j = e - half;
+        qint64 v = 0, g = 0;
+        if (circular || (j >= 0 && j < len)) {
+            const qint64 k = wrapInto(j, len);
+            const uchar c = uchar(p[k]);
+            if (s.type == 0)
+                v = size_t(k) < identical.size() ? identical[size_t(k)] : 0;
+            else if (c == '-')
+                g = 1;
+            else
+                v = value[c];
+        }
+        sum[size_t(e + 1)] = sum[size_t(e)] + v;
+        gaps[size_t(e + 1)] = gaps[size_t(e)] + g;
+    }
+    const PlotReal F = factor(s.type);
+    path.points.reserve(size_t(len - 2 * m));
+    for (qint64 j = m; j < len - m; ++j) {
+        // Residue j's window is extended positions j .. j + 2 half.
+        const qint64 total = sum[size_t(j + 2 * half + 1)] - sum[size_t(j)];
+        const qint64 n = 2 * half + 1 - (gaps[size_t(j + 2 * half + 1)] - gaps[size_t(j)]);
+        if (n <= 0) continue;
+        PlotReal y;
+        if (s.type == 0)
+            y = PlotReal(total) * F / PlotReal(n);
+        else if (hydro)
+            y = (PlotReal(total) / 100 + PlotReal(n) * hydro->add) / hydro->div * F / PlotReal(n);
+        else if (gc)
+            y = PlotReal(total) / 100 * F / PlotReal(n);
+        else
+            y = 0;
+        path.points.emplace_back(PlotReal(front + 1 + j), y);
+    }
+    return path;
+}
+
+std::vector<std::vector<quint8>> identityFlags(const IdentityRules& rules, const SequenceArray& shown) {
+    std::vector<std::vector<quint8>> flags(shown.size());
+    for (size_t r = 0; r < shown.size(); ++r)
+        flags[r].assign(size_t(shown[r]->gSequence().size()), 0);
+    if (shown.empty()) return flags;
+    if (rules.gIdentityMode == 0) {
+        // Every row against the first; equal() through a table of all byte pairs.
+        std::vector<quint8> equal(256 * 256);
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b)
+                equal[size_t(a * 256 + b)] = rules.equal(char16_t(a), char16_t(b));
+        const Sequence& ref = *shown.front();
+        for (size_t r = 0; r < shown.size(); ++r) {
+            const Sequence& s = *shown[r];
+            const char* p = s.gSequence().constData();
+            const qint64 f = s.gFrontSpace(), len = s.gSequence().size();
+            for (qint64 k = 0; k < len; ++k) {
+                const uchar c = uchar(p[k]);
+                if (c == '-' || c == 0) continue;
+                if (&s == &ref) {
+                    flags[r][size_t(k)] = 1;
+                    continue;
+                }
+                const uchar g = uchar(ref.residueAtColumn(f + 1 + k));
+                flags[r][size_t(k)] = g != 0 && equal[size_t(g * 256 + c)];
+            }
+        }
+        return flags;
+    }
+    if (rules.gIdentityMode != 1 && rules.gIdentityMode != 2) return flags;
+    qint64 width = 0;
+    for (const SequencePtr& s : shown)
+        width = std::max<qint64>(width, s->gFrontSpace() + s->gSequence().size());
+    constexpr qint64 kChunk = 4096; // columns per pass, bounding the counts' memory
+    for (qint64 first = 1; first <= width; first += kChunk) {
+        const qint64 count = std::min(kChunk, width - first + 1);
+        const std::vector<IdentityColumn> cols = rules.identityColumns(shown, first, count);
+        for (size_t r = 0; r < shown.size(); ++r) {
+            const Sequence& s = *shown[r];
+            const char* p = s.gSequence().constData();
+            const qint64 f = s.gFrontSpace(), len = s.gSequence().size();
+            const qint64 lo = std::max<qint64>(first, f + 1), hi = std::min<qint64>(first + count - 1, f + len);
+            for (qint64 col = lo; col <= hi; ++col) {
+                const uchar c = uchar(p[col - 1 - f]);
+                if (c != '-' && c != 0) flags[r][size_t(col - 1 - f)] = cols[size_t(col - first)].identical[c];
+            }
+        }
+    }
+    return flags;
+}
+
+void appendBoxes(const Sequence& row, const BoxDicArray& boxes, const std::function<bool(qint64)>& shown, PlotReal F,
+                 PlotPath& path) {
+    const PlotReal y = PlotReal(1.03) * F;
+    for (const BoxDicPtr& box : boxes) {
+        if (box->Sequence.get() != &row || !shown(box->Property.value_or(0))) continue;
+        path.boxSegments.emplace_back(PlotReal(box->charNo), y, PlotReal(box->charNo2), y);
+    }
+}
+
+std::vector<PlotPath> paths(const FactorDic& dic, qint64 type, qint64 W, const std::function<bool(qint64)>& boxShown) {
+    const WindowPlotSettings s{type, W, dic.gBioProperty, dic.bComplexCode};
+    const SequenceArray& shown = dic.gSequenceArray;
+    std::vector<std::vector<quint8>> identical;
+    if (type == 0) identical = identityFlags(IdentityRules::of(dic), shown);
+    std::vector<PlotPath> out;
+    out.reserve(shown.size());
+    static const std::vector<quint8> none;
+    for (size_t r = 0; r < shown.size(); ++r) {
+        out.push_back(fastPath(s, *shown[r], type == 0 ? identical[r] : none));
+        appendBoxes(*shown[r], dic.gBoxArray, boxShown, factor(type), out.back());
+    }
+    return out;
+}
+
+} // namespace WindowPlots
