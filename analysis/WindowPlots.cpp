@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 
 namespace WindowPlots {
 
@@ -139,32 +140,50 @@ PlotPath fastPath(const WindowPlotSettings& s, const Sequence& row, const std::v
         else if (hydro)
             value[size_t(c)] = qint32(std::lround(scaleValue(char(c), hydro->scale) * 100));
     }
-    // Prefix sums over the row extended by half a window on each side (wrapped when circular).
-    const qint64 ext = len + 2 * half;
-    std::vector<qint64> sum(size_t(ext + 1), 0), gaps(size_t(ext + 1), 0);
+    // The row extended by half a window on each side, wrapped when circular; a linear row's windows
+    // never leave it, so only the circular one needs the copy.
     const char* p = res.constData();
-    for (qint64 e = 0; e < ext; ++e) {
-        const qint64 j = e - half;
-        qint64 v = 0, g = 0;
-        if (circular || (j >= 0 && j < len)) {
-            const qint64 k = wrapInto(j, len);
-            const uchar c = uchar(p[k]);
-            if (s.type == 0)
-                v = size_t(k) < identical.size() ? identical[size_t(k)] : 0;
-            else if (c == '-')
-                g = 1;
-            else
-                v = value[c];
+    const quint8* idf = identical.size() >= size_t(len) ? identical.data() : nullptr;
+    QByteArray extRes;
+    std::vector<quint8> extId;
+    qint64 shift = 0; // extended index of residue 0
+    if (circular) {
+        extRes.resize(qsizetype(len + 2 * half));
+        if (idf) extId.resize(size_t(len + 2 * half));
+        for (qint64 e = 0; e < len + 2 * half; ++e) {
+            const qint64 k = wrapInto(e - half, len);
+            extRes[qsizetype(e)] = p[k];
+            if (idf) extId[size_t(e)] = idf[k];
         }
-        sum[size_t(e + 1)] = sum[size_t(e)] + v;
-        gaps[size_t(e + 1)] = gaps[size_t(e)] + g;
+        p = extRes.constData();
+        if (idf) idf = extId.data();
+        shift = half;
     }
+    auto valueAt = [&](qint64 e, qint64& g) -> qint64 {
+        if (s.type == 0) return idf ? idf[e] : 0;
+        const uchar c = uchar(p[e]);
+        if (c == '-') {
+            ++g;
+            return 0;
+        }
+        return value[c];
+    };
     const PlotReal F = factor(s.type);
     path.points.reserve(size_t(len - 2 * m));
+    // A running window: residue j covers extended positions j + shift - half .. j + shift + half.
+    qint64 total = 0, gapCount = 0;
+    const qint64 first = m + shift;
+    for (qint64 e = first - half; e <= first + half; ++e)
+        total += valueAt(e, gapCount);
     for (qint64 j = m; j < len - m; ++j) {
-        // Residue j's window is extended positions j .. j + 2 half.
-        const qint64 total = sum[size_t(j + 2 * half + 1)] - sum[size_t(j)];
-        const qint64 n = 2 * half + 1 - (gaps[size_t(j + 2 * half + 1)] - gaps[size_t(j)]);
+        if (j > m) {
+            const qint64 out = j + shift - half - 1, in = j + shift + half;
+            qint64 gOut = 0;
+            total -= valueAt(out, gOut);
+            gapCount -= gOut;
+            total += valueAt(in, gapCount);
+        }
+        const qint64 n = 2 * half + 1 - gapCount;
         if (n <= 0) continue;
         PlotReal y;
         if (s.type == 0)
@@ -245,13 +264,23 @@ std::vector<PlotPath> paths(const FactorDic& dic, qint64 type, qint64 W, const s
     const SequenceArray& shown = dic.gSequenceArray;
     std::vector<std::vector<quint8>> identical;
     if (type == 0) identical = identityFlags(IdentityRules::of(dic), shown);
-    std::vector<PlotPath> out;
-    out.reserve(shown.size());
+    std::vector<PlotPath> out(shown.size());
     static const std::vector<quint8> none;
-    for (size_t r = 0; r < shown.size(); ++r) {
-        out.push_back(fastPath(s, *shown[r], type == 0 ? identical[r] : none));
-        appendBoxes(*shown[r], dic.gBoxArray, boxShown, factor(type), out.back());
-    }
+    // Rows are independent: a few threads take every k-th row.
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const size_t used = std::min(threads, std::max<size_t>(1, shown.size() / 16));
+    auto work = [&](size_t t) {
+        for (size_t r = t; r < shown.size(); r += used)
+            out[r] = fastPath(s, *shown[r], type == 0 ? identical[r] : none);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < used; ++t)
+        pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& t : pool)
+        t.join();
+    for (size_t r = 0; r < shown.size(); ++r)
+        appendBoxes(*shown[r], dic.gBoxArray, boxShown, factor(type), out[r]);
     return out;
 }
 

@@ -8,6 +8,7 @@
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
 //   alx_bench export IN.alrx OUT KIND         KIND fasta, nogaps or consensus: the text export
 //   alx_bench replace IN.fas TERM TEXT        find and replace, both strands, 100 %: hits replaced
+//   alx_bench generate ROWS COLUMNS OUT related, plot IN TYPE W OUT.tsv: see AnalysisBench.h
 #include "document/DocumentExport.h"
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
@@ -18,6 +19,7 @@
 #include "views/FindFollowUps.h"
 #include "views/MyView.h"
 #include "views/TextMetrics.h"
+#include "AnalysisBench.h"
 
 #include "document/DeleteSequence.h"
 #include "document/ReadAlignmentJob.h"
@@ -297,6 +299,9 @@ int replace(const char* in, const char* term, const char* text) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const QByteArray cmd(argv[1]);
+    if (cmd == "generate" && argc == 6 && QByteArray(argv[5]) == "related")
+        return generateRelated(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
+    if (cmd == "plot" && argc == 6) return plotCommand(argv[2], argv[3], std::atol(argv[4]), argv[5]);
     if (cmd == "generate" && argc == 5) return generate(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
     if (cmd == "info" && argc == 3) return info(argv[2]);

@@ -321,7 +321,6 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("NtView:"),
         QStringLiteral("waveView:"),
         QStringLiteral("treeView:"),
-        QStringLiteral("plots:"),
         QStringLiteral("dotBlot:"),
         QStringLiteral("degeneratePrimer:"),
         QStringLiteral("ORF:"),

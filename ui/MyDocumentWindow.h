@@ -10,6 +10,7 @@
 class BioFunctions;
 class FindWindow;
 class SchemeWindow;
+class PlotsWindow;
 class OverViewWindow;
 class PrintWindow;
 class TrimAlignmentSheet;
@@ -76,6 +77,9 @@ public:
     // overView: the overview sheet.
     void overView();
     OverViewWindow* overViewWindow() const { return m_overViewWindow; }
+    // plots: the window plots sheet.
+    void plots();
+    PlotsWindow* plotsWindow() const { return m_plotsWindow; }
     // printView:, printDocument: the print layout sheet, or the print panel straight away.
     PrintWindow* printWindow();
     // alignment: the Trim & Alignment sheet on this window.
@@ -163,6 +167,7 @@ private:
     FindWindow* m_findWindow = nullptr;
     SchemeWindow* m_schemeWindow = nullptr;
     OverViewWindow* m_overViewWindow = nullptr;
+    PlotsWindow* m_plotsWindow = nullptr;
     PrintWindow* m_printWindow = nullptr;
     TrimAlignmentSheet* m_trimAlignmentSheet = nullptr;
     QTimer* m_cursorTimer = nullptr;

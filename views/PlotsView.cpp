@@ -1,6 +1,7 @@
 // The window plots' paths and chart.
 #include "views/PlotsView.h"
 
+#include "document/MyDocument.h"
 #include "platform/archive/Decoder.h"
 #include "platform/archive/Encoder.h"
 #include "views/MyView.h"
@@ -50,6 +51,13 @@ QByteArray PlotsView::archivedColor(const Color& color) {
     arc::Encoder coder;
     coder.encodeRootObject(arc::ColorObject(color));
     return coder.takeBytes();
+}
+
+void PlotsView::setRowColor(MyDocument& document, const SequencePtr& row, const Color& color) {
+    if (!row) return;
+    document.changeWillOccur();
+    row->gSequenceDic().color = archivedColor(color);
+    document.changeHadOccur();
 }
 
 Font PlotsView::font() {

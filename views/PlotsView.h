@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class MyDocument;
 class MyView;
 class TextMetrics;
 
@@ -35,6 +36,8 @@ public:
     static Color rowColor(const Sequence& row);
     // A colour as the row stores it.
     static QByteArray archivedColor(const Color& color);
+    // The colour well's step: stores a colour in a row as one undo step of the document.
+    static void setRowColor(MyDocument& document, const SequencePtr& row, const Color& color);
     // The font of the chart's texts: Helvetica 14.
     static Font font();
 
