@@ -193,15 +193,20 @@ PrimerUnion setSequence(const std::vector<PrimerRow>& rows, const PrimerResult& 
     return u;
 }
 
+qint64 gcPercent(const quint8* P, qint64 L) {
+    if (L < 1) return 0;
+    qint64 sum = 0;
+    for (qint64 i = 0; i < L; ++i)
+        if (P[i]) sum += (((P[i] & 2) ? 1 : 0) + ((P[i] & 4) ? 1 : 0)) * 100 / std::popcount(unsigned(P[i]));
+    return sum / L;
+}
+
 bool passesLocalChecks(const quint8* P, const PrimerSettings& s, qint64* com1) {
     const qint64 L = s.L, dp3 = s.effectiveDp3();
     for (qint64 i = 0; i < L; ++i)
         if (P[i] == 0) return false;
     if (s.gc) {
-        qint64 sum = 0;
-        for (qint64 i = 0; i < L; ++i)
-            sum += (((P[i] & 2) ? 1 : 0) + ((P[i] & 4) ? 1 : 0)) * 100 / std::popcount(unsigned(P[i]));
-        const qint64 mean = sum / L;
+        const qint64 mean = gcPercent(P, L);
         if (mean < s.gcMin || mean > s.gcMax) return false;
     }
     if (s.each3On && each3Overlaps(P, P, L, s.each3, std::min(dp3, L))) return false;

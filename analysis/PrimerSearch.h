@@ -89,6 +89,8 @@ inline bool complementary(quint8 a, quint8 b) {
     const unsigned cb = ((b & 1u) << 3) | ((b & 8u) >> 3) | ((b & 2u) << 1) | ((b & 4u) >> 1);
     return (a & cb) != 0;
 }
+// The GC percent of a window of L sets as check 2 counts it (integer means of per-set shares).
+qint64 gcPercent(const quint8* P, qint64 L);
 // The checks 1 to 5 of a window P[0..L-1] (without the unique binding), in order.
 bool passesLocalChecks(const quint8* P, const PrimerSettings& s, qint64* com1);
 // _check:and: whether two primers form a pair, over the union.
