@@ -8,7 +8,7 @@
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
 //   alx_bench export IN.alrx OUT KIND         KIND fasta, nogaps or consensus: the text export
 //   alx_bench replace IN.fas TERM TEXT        find and replace, both strands, 100 %: hits replaced
-//   alx_bench generate ROWS COLUMNS OUT related, plot IN TYPE W OUT.tsv: see AnalysisBench.h
+//   alx_bench generate ROWS COLUMNS OUT related, plot IN TYPE W OUT.tsv, primers IN OUT.tsv: see AnalysisBench.h
 #include "document/DocumentExport.h"
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
@@ -301,6 +301,7 @@ int main(int argc, char** argv) {
     const QByteArray cmd(argv[1]);
     if (cmd == "generate" && argc == 6 && QByteArray(argv[5]) == "related")
         return generateRelated(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
+    if (cmd == "primers" && argc >= 4) return primersCommand(argc, argv);
     if (cmd == "plot" && argc == 6) return plotCommand(argv[2], argv[3], std::atol(argv[4]), argv[5]);
     if (cmd == "generate" && argc == 5) return generate(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
