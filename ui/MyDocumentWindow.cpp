@@ -322,7 +322,6 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("waveView:"),
         QStringLiteral("treeView:"),
         QStringLiteral("dotBlot:"),
-        QStringLiteral("degeneratePrimer:"),
         QStringLiteral("ORF:"),
         QStringLiteral("molWeight:"),
         QStringLiteral("clustalW:"),

@@ -11,6 +11,7 @@ class BioFunctions;
 class FindWindow;
 class SchemeWindow;
 class PlotsWindow;
+class PrimerWindow;
 class OverViewWindow;
 class PrintWindow;
 class TrimAlignmentSheet;
@@ -80,6 +81,9 @@ public:
     // plots: the window plots sheet.
     void plots();
     PlotsWindow* plotsWindow() const { return m_plotsWindow; }
+    // degeneratePrimer: the degenerate-primer sheet.
+    void degeneratePrimer();
+    PrimerWindow* primerWindow() const { return m_primerWindow; }
     // printView:, printDocument: the print layout sheet, or the print panel straight away.
     PrintWindow* printWindow();
     // alignment: the Trim & Alignment sheet on this window.
@@ -168,6 +172,7 @@ private:
     SchemeWindow* m_schemeWindow = nullptr;
     OverViewWindow* m_overViewWindow = nullptr;
     PlotsWindow* m_plotsWindow = nullptr;
+    PrimerWindow* m_primerWindow = nullptr;
     PrintWindow* m_printWindow = nullptr;
     TrimAlignmentSheet* m_trimAlignmentSheet = nullptr;
     QTimer* m_cursorTimer = nullptr;
