@@ -201,8 +201,10 @@ PrimerWindow::PrimerWindow(MyDocument* document, const MyView* myView, const Bio
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
     auto* middle = new QHBoxLayout;
-    middle->addWidget(m_table, 1);
-    middle->addWidget(m_map, 3);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->setMinimumWidth(330);
+    middle->addWidget(m_table, 2);
+    middle->addWidget(m_map, 5);
     layout->addLayout(middle, 1);
     m_dpText = new QLabel(this);
     m_dpText->setObjectName(QStringLiteral("dpText"));

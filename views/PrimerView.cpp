@@ -176,7 +176,7 @@ bool inTriangle(const std::vector<QPointF>& t, QPointF p) {
 
 void PrimerView::drawRect(double bw, double bh, const std::set<qint64>& selected, DrawList& out) const {
     out.fill(0, 0, bw, bh, packColor(Color::white(1)));
-    out.outline(0, 0, bw, bh, 1.0, packColor(Color::black()));
+    out.outline(0.5, 0.5, bw - 1, bh - 1, 1.0, packColor(Color::black()));
     const Geometry g = geometry(bw, bh);
     if (!m_document || g.n == 0 || g.T <= 0 || g.W <= 0 || g.H <= 0) return; // nothing to map
     const FactorDic& d = m_document->factorDic();
