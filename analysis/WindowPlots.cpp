@@ -109,7 +109,7 @@ PlotPath literalPath(const WindowPlotSettings& s, const Sequence& row, const std
                 if (identity(c)) sum += 1;
                 continue;
             }
-            const char ch = res[c - 1 - front];
+            const char ch = res.constData()[c - 1 - front];
             if (ch == '-')
                 ++gaps;
             else
@@ -152,7 +152,7 @@ PlotPath fastPath(const WindowPlotSettings& s, const Sequence& row, const std::v
         if (idf) extId.resize(size_t(len + 2 * half));
         for (qint64 e = 0; e < len + 2 * half; ++e) {
             const qint64 k = wrapInto(e - half, len);
-            extRes[qsizetype(e)] = p[k];
+            extRes.data()[e] = p[k];
             if (idf) extId[size_t(e)] = idf[k];
         }
         p = extRes.constData();

@@ -6,6 +6,8 @@
 #include "analysis/WindowPlots.h"
 #include "document/MyDocument.h"
 #include "formats/TextReader.h"
+#include "views/PlotsView.h"
+#include "views/TextMetrics.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -92,8 +94,17 @@ int plotCommand(const char* in, const char* type, long W, const char* out) {
     }
     f.write(buffer.data(), qint64(buffer.size()));
     f.close();
-    std::printf("rows %zu, points %lld, paths %lld ms, total %lld ms\n", paths.size(), qint64(points), computed,
-                qint64(timer.elapsed()));
+    const qint64 total = timer.elapsed();
+    // The chart of every path, as a repaint draws it.
+    PlotsView view;
+    view.setFactorDic(std::make_shared<const FactorDic>(dic), nullptr);
+    view.recompute(typeIndex, W);
+    const FixedTextMetrics metrics;
+    DrawList list;
+    timer.restart();
+    view.drawRect(1200, 700, metrics, list);
+    std::printf("rows %zu, points %lld, paths %lld ms, total %lld ms, chart %lld ms\n", paths.size(), qint64(points),
+                computed, total, qint64(timer.elapsed()));
     return 0;
 }
 

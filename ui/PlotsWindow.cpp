@@ -79,9 +79,11 @@ PlotsWindow::PlotsWindow(MyDocument* document, const MyView* myView, QWidget* pa
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    connect(m_pbType, &QComboBox::currentIndexChanged, this, [this] { upDate(Sender::Type); });
-    connect(m_pbSequences, &QComboBox::currentIndexChanged, this, [this] { upDate(Sender::Sequences); });
-    connect(m_windowLength, &QComboBox::currentIndexChanged, this, [this] { upDate(Sender::Window); });
+    connect(m_pbType, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { upDate(Sender::Type); });
+    connect(m_pbSequences, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { upDate(Sender::Sequences); });
+    connect(m_windowLength, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { upDate(Sender::Window); });
     connect(m_color, &QPushButton::clicked, this, [this] {
         const auto rgba = m_wellColor.rgba();
         const QColor chosen = QColorDialog::getColor(QColor::fromRgbF(rgba[0], rgba[1], rgba[2], rgba[3]), this);

@@ -80,7 +80,12 @@ void PrimerMapWidget::paintEvent(QPaintEvent*) {
 
 void PrimerMapWidget::mouseReleaseEvent(QMouseEvent* event) {
     // The view's coordinates are y up.
-    const QPointF p(event->position().x(), height() - event->position().y());
+#if QT_VERSION_MAJOR >= 6
+    const QPointF at = event->position();
+#else
+    const QPointF at = event->localPos();
+#endif
+    const QPointF p(at.x(), height() - at.y());
     const std::set<qint64> hits = m_view.primersAt(p, width(), height());
     setSelected(hits);
     if (clicked) clicked(hits);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 void PlotsView::setFactorDic(std::shared_ptr<const FactorDic> dic, const MyView* myView) {
     m_factorDic = std::move(dic);
@@ -73,23 +74,24 @@ void strokeLines(const std::vector<std::vector<QPointF>>& lines, PackedColor c, 
         out.polyline(l, 1.0, c);
 }
 
-// The points of a path that a pixel column shows: per column the first, lowest, highest and last
-// point in their order, so the stroke looks as the whole path would.
-std::vector<QPointF> thinned(const std::vector<QPointF>& device) {
+// The points of a path that a pixel column shows, in device points: per column the first, lowest,
+// highest and last point in their order, so the stroke looks as the whole path would.
+std::vector<QPointF> thinned(const std::vector<QPointF>& path, double sx, double sy, double fx, double fy) {
     std::vector<QPointF> out;
-    out.reserve(std::min<size_t>(device.size(), 4096));
+    out.reserve(std::min<size_t>(path.size(), 4096));
+    auto dev = [&](size_t i) { return QPointF(path[i].x() * sx + fx, path[i].y() * sy + fy); };
     size_t i = 0;
-    while (i < device.size()) {
-        const double column = std::floor(device[i].x());
+    while (i < path.size()) {
+        const double column = std::floor(path[i].x() * sx + fx);
         size_t j = i, lo = i, hi = i;
-        while (j < device.size() && std::floor(device[j].x()) == column) {
-            if (device[j].y() < device[lo].y()) lo = j;
-            if (device[j].y() > device[hi].y()) hi = j;
+        while (j < path.size() && std::floor(path[j].x() * sx + fx) == column) {
+            if (path[j].y() < path[lo].y()) lo = j;
+            if (path[j].y() > path[hi].y()) hi = j;
             ++j;
         }
-        size_t keep[4] = {i, std::min(lo, hi), std::max(lo, hi), j - 1};
+        const size_t keep[4] = {i, std::min(lo, hi), std::max(lo, hi), j - 1};
         for (size_t k = 0; k < 4; ++k)
-            if (k == 0 || keep[k] != keep[k - 1]) out.push_back(device[keep[k]]);
+            if (k == 0 || keep[k] != keep[k - 1]) out.push_back(dev(keep[k]));
         i = j;
     }
     return out;
@@ -161,7 +163,22 @@ void PlotsView::drawRect(double w, double h, const TextMetrics& metrics, DrawLis
 
     const double sx = fw / double(L), sy = fh / double(WindowPlots::factor(m_type));
     const SequenceArray& rows = m_factorDic->gSequenceArray;
-    for (size_t r = std::min(rows.size(), m_gPathArray.size()); r-- > 0;) { // row 0 last, on top
+    const size_t count = std::min(rows.size(), m_gPathArray.size());
+    // The device paths, thinned to pixel columns; rows are independent, so a few threads share them.
+    std::vector<std::vector<QPointF>> strokes(count);
+    auto work = [&](size_t t, size_t used) {
+        for (size_t r = t; r < count; r += used)
+            if (m_gPathArray[r].points.size() >= 2) strokes[r] = thinned(m_gPathArray[r].points, sx, sy, fx, fy);
+    };
+    const size_t used = std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8),
+                                         std::max<size_t>(1, count / 64));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < used; ++t)
+        pool.emplace_back(work, t, used);
+    work(0, used);
+    for (std::thread& t : pool)
+        t.join();
+    for (size_t r = count; r-- > 0;) { // row 0 last, on top
         const PlotPath& path = m_gPathArray[r];
         const PackedColor c = packColor(rowColor(*rows[r]));
         const MyView* view = m_myView;
@@ -174,11 +191,7 @@ void PlotsView::drawRect(double w, double h, const TextMetrics& metrics, DrawLis
             const double cx = (double(box->charNo + box->charNo2) * 0.5) * sx + fx;
             out.text(comment, cx - cw / 2, fh * 1.03 + fy + 3, cw, th, c);
         }
-        std::vector<QPointF> device;
-        device.reserve(path.points.size());
-        for (const QPointF& p : path.points)
-            device.emplace_back(p.x() * sx + fx, p.y() * sy + fy);
-        if (device.size() >= 2) out.polyline(thinned(device), 1.0, c);
+        if (!strokes[r].empty()) out.polyline(std::move(strokes[r]), 1.0, c);
         for (const QLineF& seg : path.boxSegments)
             out.polyline(
                 {QPointF(seg.x1() * sx + fx, seg.y1() * sy + fy), QPointF(seg.x2() * sx + fx, seg.y2() * sy + fy)}, 1.0,

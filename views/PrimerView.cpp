@@ -87,7 +87,7 @@ void PrimerView::sortBy(const QString& key) {
 QByteArray PrimerView::letters(const PrimerDic& p, bool* beep) const {
     QByteArray out;
     for (qint64 c = p.first; c <= p.last; ++c) {
-        const quint8 set = c >= 1 && c < m_union.U.size() ? quint8(m_union.U[qsizetype(c)]) : 0;
+        const quint8 set = c >= 1 && c < m_union.U.size() ? quint8(m_union.U.constData()[c]) : 0;
         const char letter = NucleotideCode::NumtoDNA(set);
         if (!letter) *beep = true;
         out.append(letter ? letter : '-');
@@ -107,7 +107,7 @@ PrimerView::RowClick PrimerView::tableAction(qint64 row) {
             char codon[3];
             for (int k = 0; k < 3; ++k) {
                 const qint64 pos = 3 * i + 1 + k;
-                const quint8 set = pos < m_union.U.size() ? quint8(m_union.U[qsizetype(pos)]) : 0;
+                const quint8 set = pos < m_union.U.size() ? quint8(m_union.U.constData()[pos]) : 0;
                 codon[k] = NucleotideCode::NumtoDNA(set);
             }
             const char aa = codon[0] && codon[1] && codon[2] ? m_bio->translation(codon[0], codon[1], codon[2]) : 0;

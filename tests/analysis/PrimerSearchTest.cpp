@@ -24,7 +24,7 @@ PrimerResult literalSearch(const std::vector<PrimerRow>& rows, const PrimerSetti
     PrimerResult r = PrimerSearch::grownRange(PrimerSearch::changeRange(rows, false), s);
     const PrimerUnion u = PrimerSearch::setSequence(rows, r, s);
     const qint64 T = r.T, L = s.L;
-    auto set = [](const QByteArray& b, qint64 p) { return quint8(b[qsizetype(p)]); };
+    auto set = [](const QByteArray& b, qint64 p) { return quint8(b.constData()[p]); };
     auto window = [&](const QByteArray& b, qint64 st, bool forward) {
         std::vector<quint8> P(size_t(std::max<qint64>(L, 0)));
         for (qint64 i = 0; i < L; ++i)

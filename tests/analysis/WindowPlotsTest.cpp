@@ -88,8 +88,8 @@ TEST(WindowPlots, IdentityKeepsGapsInTheDenominator) {
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(pointsOf(paths[0]), (Points{{2, 100}, {3, 100}}));
     ASSERT_EQ(paths[1].points.size(), 2u);
-    EXPECT_NEAR(paths[1].points[0].y(), 200.0 / 3, 1e-9); // A - A: two of three
-    EXPECT_NEAR(paths[1].points[1].y(), 100.0 / 3, 1e-9); // - A T
+    EXPECT_NEAR(paths[1].points[0].y(), 200.0 / 3, kTol); // A - A: two of three
+    EXPECT_NEAR(paths[1].points[1].y(), 100.0 / 3, kTol); // - A T
 }
 
 TEST(WindowPlots, MenusFactorsAndWindows) {
