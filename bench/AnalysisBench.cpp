@@ -47,7 +47,8 @@ int plotCommand(const char* in, const char* type, long W, const char* out) {
     if (!readForeign(path, MyDocument::typeForPath(path), dic, &alerts))
         return std::fprintf(stderr, "cannot read %s\n", in), 1;
     const QByteArray t(type);
-    const qint64 index = t == "identity" ? 0 : t == "gc" ? 1 : t.toLongLong();
+    const qint64 index = t.startsWith("identity") ? 0 : t == "gc" ? 1 : t.toLongLong();
+    if (t == "identity1" || t == "identity2") dic.gIdentityMode = t.back() - '0'; // rule 1: 2 rows, rule 2: 50 %
     if (t == "kd" || t == "eisenberg" || t == "hw") dic.gBioProperty = 1;
     const qint64 typeIndex = t == "kd" ? 1 : t == "eisenberg" ? 2 : t == "hw" ? 3 : index;
     QElapsedTimer timer;

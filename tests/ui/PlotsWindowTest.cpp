@@ -1,10 +1,7 @@
 // The plots sheet: opened from the menu, its menus, the colour well as an undo step, the chart on screen.
 #include "ui/PlotsWindow.h"
-#include "app/DocumentController.h"
 #include "document/MyDocument.h"
-#include "support/TestSupport.h"
-#include "ui/Alert.h"
-#include "ui/MyDocumentWindow.h"
+#include "ui/WindowFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,28 +13,9 @@
 
 namespace {
 
-class PlotsSheet : public ::testing::Test {
+class PlotsSheet : public alxtest::WindowFixture {
 protected:
-    void SetUp() override {
-        MyDocument::initialize(*defaults);
-        setAlertHook([this](const AlertRequest& r) {
-            alerts << r.message;
-            return 0;
-        });
-        controller = std::make_unique<DocumentController>(*defaults);
-    }
-    void TearDown() override {
-        controller.reset();
-        setAlertHook({});
-    }
-    MyDocumentWindow* open(const QByteArray& fasta) {
-        const QString p = dir.filePath(QStringLiteral("s.fas"));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(fasta);
-        f.close();
-        return controller->openDocument(p);
-    }
+    MyDocumentWindow* open(const QByteArray& fasta) { return openFasta(fasta); }
     PlotsWindow* showPlots(MyDocumentWindow* w) {
         w->validateMenuItems();
         QAction* plots = w->action(QStringLiteral("plots:"));
@@ -45,10 +23,6 @@ protected:
         plots->trigger();
         return w->plotsWindow();
     }
-    alxtest::PrivateDefaults defaults;
-    QTemporaryDir dir;
-    std::unique_ptr<DocumentController> controller;
-    QStringList alerts;
 };
 
 int countPixels(const QImage& image, const std::function<bool(const QColor&)>& test) {

@@ -1,10 +1,7 @@
 // The degenerate-primer sheet: fields refused by name, a search on its worker, row clicks, the map.
 #include "ui/PrimerWindow.h"
-#include "app/DocumentController.h"
 #include "document/MyDocument.h"
-#include "support/TestSupport.h"
-#include "ui/Alert.h"
-#include "ui/MyDocumentWindow.h"
+#include "ui/WindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,28 +18,9 @@
 
 namespace {
 
-class PrimerSheet : public ::testing::Test {
+class PrimerSheet : public alxtest::WindowFixture {
 protected:
-    void SetUp() override {
-        MyDocument::initialize(*defaults);
-        setAlertHook([this](const AlertRequest& r) {
-            alerts << r.message;
-            return 0;
-        });
-        controller = std::make_unique<DocumentController>(*defaults);
-    }
-    void TearDown() override {
-        controller.reset();
-        setAlertHook({});
-    }
-    MyDocumentWindow* open(const QByteArray& fasta) {
-        const QString p = dir.filePath(QStringLiteral("s.fas"));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(fasta);
-        f.close();
-        return controller->openDocument(p);
-    }
+    MyDocumentWindow* open(const QByteArray& fasta) { return openFasta(fasta); }
     PrimerWindow* showSheet(MyDocumentWindow* w) {
         w->validateMenuItems();
         QAction* a = w->action(QStringLiteral("degeneratePrimer:"));
@@ -50,10 +28,6 @@ protected:
         a->trigger();
         return w->primerWindow();
     }
-    alxtest::PrivateDefaults defaults;
-    QTemporaryDir dir;
-    std::unique_ptr<DocumentController> controller;
-    QStringList alerts;
 };
 
 QByteArray relatedFasta(int rows, int columns) {
