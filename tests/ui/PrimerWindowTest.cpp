@@ -1,10 +1,12 @@
 // The degenerate-primer sheet: fields refused by name, a search on its worker, row clicks, the map.
 #include "ui/PrimerWindow.h"
 #include "document/MyDocument.h"
+#include "ui/PlotsWindow.h"
 #include "ui/WindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -141,4 +143,33 @@ TEST_F(PrimerSheet, SearchRowClickBoxAndTheMapOnScreen) {
     }
     EXPECT_GT(forwardAbove, 10);
     EXPECT_GT(reverseBelow, 10);
+}
+
+// The bundled example: the plots and the primer map draw on a real document without an alert.
+TEST_F(PrimerSheet, BundledExample) {
+    MyDocumentWindow* w =
+        controller->openDocument(alxtest::dataPath(QStringLiteral("../../resources/examples/example.alrx")));
+    ASSERT_TRUE(w);
+    const size_t rows = w->document()->factorDic().gSequenceArray.size();
+    PrimerWindow* sheet = showSheet(w);
+    ASSERT_TRUE(sheet);
+    sheet->field(QStringLiteral("dpCombinationNum"))->setText(QStringLiteral("4096"));
+    sheet->field(QStringLiteral("dpLongNum"))->setText(QStringLiteral("15"));
+    sheet->checkBox(QStringLiteral("dpButtonGC"))->setChecked(false);
+    ASSERT_TRUE(sheet->dpFind());
+    sheet->waitForSearch();
+    if (!sheet->primerView().gArray().empty()) sheet->dpTable()->selectRow(0);
+    sheet->resize(1000, 640);
+    if (qEnvironmentVariableIsSet("ALX_SHOT_DIR"))
+        sheet->grab().save(qEnvironmentVariable("ALX_SHOT_DIR") + QStringLiteral("/primer-example.png"));
+    sheet->endDegenerateWindow();
+    w->action(QStringLiteral("plots:"))->trigger();
+    ASSERT_TRUE(w->plotsWindow());
+    EXPECT_EQ(w->plotsWindow()->plotsWidget()->plots().gPathArray().size(), rows);
+    w->plotsWindow()->pbType()->setCurrentIndex(w->plotsWindow()->pbType()->count() - 1);
+    w->plotsWindow()->plotsWidget()->resize(900, 420);
+    if (qEnvironmentVariableIsSet("ALX_SHOT_DIR"))
+        w->plotsWindow()->plotsWidget()->grab().save(qEnvironmentVariable("ALX_SHOT_DIR") +
+                                                     QStringLiteral("/plots-example.png"));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('|')).toStdString();
 }
