@@ -51,6 +51,10 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("Never delete last charactor."), QStringLiteral("Never delete last charactor.")},
         {QStringLiteral("Name!nil"), QStringLiteral("Input name !")},
         {QStringLiteral("dpNoRange"), QStringLiteral("There are no residues to draw.")},
+        {QStringLiteral("dpNoSelected"), QStringLiteral("Choose at least one direction.")},
+        {QStringLiteral("dpNSeq"), QStringLiteral("The unique 3' end must be longer than the longest run of N (%1).")},
+        {QStringLiteral("dpFinish"), QStringLiteral("The search has finished.")},
+        {QStringLiteral("dpBadValue"), QStringLiteral("The value of \"%1\" cannot be used.")},
         {QStringLiteral("noBoxAtFasta"), QStringLiteral("There is no BOX.")},
         {QStringLiteral("FASTA has space"),
          QStringLiteral("Some names hold spaces, which many programs read as the end of the name. Keep the spaces, "

@@ -9,6 +9,9 @@
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
 #include "ui/TrimAlignmentSheet.h"
+#include "ui/PrimerWindow.h"
+#include "ui/PlotsWindow.h"
+#include "ui/OverViewWindow.h"
 #include "ui/DotBlotView.h"
 #include "ui/FindWindow.h"
 #include "ui/ORFView.h"
@@ -395,8 +398,6 @@ namespace {
 // Commands whose sheets and windows are not built yet stay disabled.
 bool notYetAvailable(const QString& action) {
     static const QSet<QString> names = {
-        QStringLiteral("plots:"),
-        QStringLiteral("degeneratePrimer:"),
         QStringLiteral("molWeight:"),
 #ifndef ALIGNARIX_WEBENGINE
         QStringLiteral("clustalW:"), // built without QtWebEngine
@@ -493,6 +494,10 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     connect(m_document.get(), &MyDocument::boxDisplayChanged, this, [this] {
         m_myView->view().noteChange();
         m_myView->refresh();
+        // The sheets that draw boxes follow while they show (the plasmid map follows by itself).
+        if (m_overViewWindow && m_overViewWindow->isVisible()) m_overViewWindow->reloadData();
+        if (m_plotsWindow && m_plotsWindow->isVisible()) m_plotsWindow->upDate();
+        if (m_primerWindow && m_primerWindow->isVisible()) m_primerWindow->redrawMap();
     });
     wireKeyboard();
     setFactorDicToClasses();

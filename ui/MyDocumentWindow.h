@@ -15,6 +15,8 @@ class NtViewSheet;
 class WaveViewWindow;
 class FindWindow;
 class SchemeWindow;
+class PlotsWindow;
+class PrimerWindow;
 class OverViewWindow;
 class PrintWindow;
 class TrimAlignmentSheet;
@@ -89,6 +91,12 @@ public:
     // overView: the overview sheet.
     void overView();
     OverViewWindow* overViewWindow() const { return m_overViewWindow; }
+    // plots: the window plots sheet.
+    void plots();
+    PlotsWindow* plotsWindow() const { return m_plotsWindow; }
+    // degeneratePrimer: the degenerate-primer sheet.
+    void degeneratePrimer();
+    PrimerWindow* primerWindow() const { return m_primerWindow; }
     // printView:, printDocument: the print layout sheet, or the print panel straight away.
     PrintWindow* printWindow();
     // alignment: the Trim & Alignment sheet on this window.
@@ -199,6 +207,8 @@ private:
     FindWindow* m_findWindow = nullptr;
     SchemeWindow* m_schemeWindow = nullptr;
     OverViewWindow* m_overViewWindow = nullptr;
+    PlotsWindow* m_plotsWindow = nullptr;
+    PrimerWindow* m_primerWindow = nullptr;
     PrintWindow* m_printWindow = nullptr;
     TrimAlignmentSheet* m_trimAlignmentSheet = nullptr;
     BoxControls* m_boxes = nullptr;

@@ -68,6 +68,8 @@ void MyDocumentWindow::connectExportCommands() {
             [this] { printWindow()->printDocument(); });
     connect(action(QStringLiteral("overView:")), &QAction::triggered, this, &MyDocumentWindow::overView);
     connect(action(QStringLiteral("schemeView:")), &QAction::triggered, this, &MyDocumentWindow::schemeView);
+    connect(action(QStringLiteral("plots:")), &QAction::triggered, this, &MyDocumentWindow::plots);
+    connect(action(QStringLiteral("degeneratePrimer:")), &QAction::triggered, this, &MyDocumentWindow::degeneratePrimer);
     connect(action(QStringLiteral("addConsensus:")), &QAction::triggered, this, [this] {
         if (m_document->addConsensus()) m_myView->refresh();
     });
