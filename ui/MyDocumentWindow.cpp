@@ -8,18 +8,17 @@
 #include "document/FindEngine.h"
 #include "document/MyDocument.h"
 #include "document/WindowTiling.h"
-#include "ui/TrimAlignmentSheet.h"
-#include "ui/PrimerWindow.h"
-#include "ui/PlotsWindow.h"
-#include "ui/OverViewWindow.h"
+#include "ui/AminoViewWindow.h"
+#include "ui/CompanionViews.h"
 #include "ui/DotBlotView.h"
 #include "ui/FindWindow.h"
 #include "ui/ORFView.h"
-#include "ui/AminoViewWindow.h"
-#include "ui/CompanionViews.h"
-#include "ui/FindWindow.h"
-#include "ui/WaveViewWindow.h"
+#include "ui/OverViewWindow.h"
+#include "ui/PlotsWindow.h"
+#include "ui/PrimerWindow.h"
 #include "ui/TreeWindow.h"
+#include "ui/TrimAlignmentSheet.h"
+#include "ui/WaveViewWindow.h"
 #ifdef ALIGNARIX_WEBENGINE
 #include "ui/web/WebAlignmentSheet.h"
 #endif
@@ -402,11 +401,8 @@ bool notYetAvailable(const QString& action) {
 #ifndef ALIGNARIX_WEBENGINE
         QStringLiteral("clustalW:"), // built without QtWebEngine
 #endif
-        QStringLiteral("editLayout:"),
-        QStringLiteral("editCodonTable:"),
-        QStringLiteral("showMySpeechWindow:"),
-        QStringLiteral("preferences:"),
-        QStringLiteral("showHelp:"),
+        QStringLiteral("editLayout:"),  QStringLiteral("editCodonTable:"), QStringLiteral("showMySpeechWindow:"),
+        QStringLiteral("preferences:"), QStringLiteral("showHelp:"),
     };
     return names.contains(action);
 }

@@ -1,5 +1,10 @@
 #include "ui/PlasmidMapWindow.h"
 
+#include "document/DocumentExport.h"
+#include "ui/EpsWriter.h"
+#include "ui/ExportSheet.h"
+#include "ui/PrintWindow.h"
+
 #include "document/MyDocument.h"
 #include "ui/BoxControls.h"
 #include "ui/MyDocumentWindow.h"
@@ -14,6 +19,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -146,10 +152,44 @@ PlasmidMapWindow::PlasmidMapWindow(MyDocumentWindow* window)
 
     auto* buttons = new QHBoxLayout;
     auto* display = new QPushButton(tr("Display"), this);
+    auto* exportButton = new QPushButton(tr("Export..."), this);
+    exportButton->setObjectName(QStringLiteral("exportPlasmidMap"));
+    auto* print = new QPushButton(tr("Print..."), this);
+    print->setObjectName(QStringLiteral("printSchemeView"));
     auto* close = new QPushButton(tr("Close"), this);
     buttons->addWidget(display);
     buttons->addStretch(1);
+    buttons->addWidget(exportButton);
+    buttons->addWidget(print);
     buttons->addWidget(close);
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        // The sheet closes first, then the map is written with its texts as text.
+        const PlasmidMapPicture picture = m_map->picture();
+        endSchemeWindow();
+        exportPicture(m_window, *m_window->document(), ExportTag::PlasmidMap,
+                      [&picture](const QString& path, QString* error) {
+                          EpsWriter eps(picture.frame);
+                          {
+                              QPainter painter(&eps);
+                              paintPlasmidMap(painter, picture, true);
+                          }
+                          return eps.write(path, error);
+                      });
+    });
+    connect(print, &QPushButton::clicked, this, [this] {
+        // printSchemeView: the map shrunk to the page width.
+        QPrinter printer(QPrinter::HighResolution);
+        if (!PrintWindow::runPrintPanel(printer, this)) return;
+        const PlasmidMapPicture& picture = m_map->picture();
+        QPainter painter;
+        if (!painter.begin(&printer)) return;
+        const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
+        const double k =
+            std::min(1.0, std::min(area.width() / picture.frame.width(), area.height() / picture.frame.height()));
+        painter.scale(printer.logicalDpiX() / 72.0 * k, printer.logicalDpiY() / 72.0 * k);
+        paintPlasmidMap(painter, picture, true);
+        painter.end();
+    });
     layout->addLayout(buttons);
 
     connect(m_sizeSlider, &QSlider::valueChanged, this, [this] {

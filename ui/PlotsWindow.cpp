@@ -1,5 +1,9 @@
 #include "ui/PlotsWindow.h"
 
+#include "document/DocumentExport.h"
+#include "ui/EpsExport.h"
+#include "ui/ExportSheet.h"
+
 #include "document/MyDocument.h"
 #include "ui/AlignmentPainter.h"
 #include "ui/PagePrinter.h"
@@ -71,10 +75,22 @@ PlotsWindow::PlotsWindow(MyDocument* document, const MyView* myView, QWidget* pa
     connect(print, &QPushButton::clicked, this, [this] {
         printCompanionPicture(this, *m_document, m_widget->picture(), m_widget->size(), PlotsView::font());
     });
+    auto* exportButton = new QPushButton(tr("Export..."), this);
+    exportButton->setObjectName(QStringLiteral("exportPlotsView"));
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        // The sheet closes first, then the picture is written.
+        const DrawList picture = m_widget->picture();
+        const QSizeF size = m_widget->size();
+        done(0);
+        exportPicture(parentWidget(), *m_document, ExportTag::Plots, [&](const QString& path, QString* error) {
+            return writePictureEps(picture, size, PlotsView::font(), path, error);
+        });
+    });
     auto* close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("endPlots"));
     connect(close, &QPushButton::clicked, this, [this] { done(0); });
     buttons->addStretch(1);
+    buttons->addWidget(exportButton);
     buttons->addWidget(print);
     buttons->addWidget(close);
     layout->addLayout(buttons);

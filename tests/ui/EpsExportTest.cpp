@@ -11,6 +11,7 @@
 #include "ui/SchemeWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
@@ -155,5 +156,30 @@ TEST_F(EpsExport, SchemeSheetExportsItsPicture) {
     QFile f(eps + QStringLiteral(".eps"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%!PS-Adobe-3.0 EPSF"));
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+}
+
+// The plots and the plasmid map write their pictures from their sheets' Export buttons.
+TEST_F(EpsExport, PlotsAndMapSheetsExportTheirPictures) {
+    const std::pair<const char*, QString> cases[] = {{"plots:", QStringLiteral("exportPlotsView")},
+                                                     {"schemeView:", QStringLiteral("exportPlasmidMap")}};
+    for (const auto& [command, button] : cases) {
+        const QString eps = dir.filePath(button);
+        setExportPanelHook([&](QWidget*, const QString&, bool) -> std::optional<ExportChoice> {
+            return ExportChoice{eps, false};
+        });
+        if (QLatin1String(command) == QLatin1String("schemeView:")) window->setProperty(3, true);
+        window->validateMenuItems();
+        window->action(QString::fromLatin1(command))->trigger();
+        QPushButton* b = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                if (auto* found = top->findChild<QPushButton*>(button)) b = found;
+        ASSERT_TRUE(b) << command;
+        b->click();
+        QFile f(eps + QStringLiteral(".eps"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << command;
+        EXPECT_TRUE(f.readAll().startsWith("%!PS-Adobe-3.0 EPSF")) << command;
+    }
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
 }
