@@ -1,5 +1,7 @@
 #include "ui/AlignmentPainter.h"
 
+#include "ui/EpsWriter.h"
+
 #include <QGlyphRun>
 #include <QPen>
 #include <QPolygonF>
@@ -38,35 +40,51 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
     const QFontMetricsF& fm = m_metrics.metrics(m_docFont);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 
-    // Vector residues: runs of one colour on one baseline go as one glyph run.
+    // Vector output batches what lies side by side: the cell fills (one colour following on a line make
+    // one rectangle), then the residues on them, one run per colour. Anything else ends a batch.
     QRawFont raw;
-    QHash<char16_t, quint32> glyphOf; // glyph indexes
-    QVector<quint32> runGlyphs;
-    QVector<QPointF> runPositions;
-    PackedColor runColor = 0;
-    double runBaseline = 0;
-    auto flush = [&] {
-        if (runGlyphs.isEmpty()) return;
-        QGlyphRun run;
-        run.setRawFont(raw);
-        run.setGlyphIndexes(runGlyphs);
-        run.setPositions(runPositions);
-        painter.setPen(qColor(runColor));
-        painter.drawGlyphRun(QPointF(0, 0), run);
-        runGlyphs.clear();
-        runPositions.clear();
-    };
     if (m_vectorGlyphs) raw = QRawFont::fromFont(m_font);
+    EpsWriter* eps = m_vectorGlyphs ? dynamic_cast<EpsWriter*>(painter.device()) : nullptr;
+    QHash<char16_t, quint32> glyphOf; // glyph indexes
+    struct Run {
+        QVector<quint32> glyphs;
+        QVector<QPointF> positions;
+        QString text;
+    };
+    std::vector<std::pair<PackedColor, Run>> runs; // by colour, in order of first use
+    std::vector<std::pair<QRectF, PackedColor>> fills;
+    auto flushAll = [&] {
+        for (const auto& [rect, color] : fills)
+            painter.fillRect(rect, qColor(color));
+        fills.clear();
+        for (auto& [color, run] : runs) {
+            if (eps) {
+                eps->drawCharacters(painter, m_font, run.text, run.positions, qColor(color));
+            } else {
+                QGlyphRun glyphs;
+                glyphs.setRawFont(raw);
+                glyphs.setGlyphIndexes(run.glyphs);
+                glyphs.setPositions(run.positions);
+                painter.setPen(qColor(color));
+                painter.drawGlyphRun(QPointF(0, 0), glyphs);
+            }
+        }
+        runs.clear();
+    };
 
     for (const DrawOp& op : list.ops) {
         const QRectF r = toDevice(op.x, op.y, op.w, op.h);
-        if (m_glyphsAsText && op.kind == DrawOp::Glyph) {
-            flush();
-            const QString text(QChar(op.glyph));
-            const double top = std::round(r.y() + (r.height() - std::max(1.0, std::ceil(fm.height()))) / 2);
-            painter.setPen(qColor(op.color));
-            painter.drawText(
-                QPointF(std::round(r.x() + (r.width() - fm.horizontalAdvance(text)) / 2), top + fm.ascent()), text);
+        if (m_vectorGlyphs && op.kind == DrawOp::Fill) {
+            if (!fills.empty()) {
+                auto& [last, color] = fills.back();
+                if (op.color == color && r.y() == last.y() && r.height() == last.height() &&
+                    std::abs(r.x() - last.right()) < 1e-6) {
+                    last.setRight(r.right());
+                    continue;
+                }
+            }
+            // Cell fills lie beside each other, never over another cell's residue: they may go first.
+            fills.emplace_back(r, op.color);
             continue;
         }
         if (m_vectorGlyphs && op.kind == DrawOp::Glyph && raw.isValid()) {
@@ -75,18 +93,17 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
                 const QVector<quint32> g = raw.glyphIndexesForString(QString(QChar(op.glyph)));
                 it = glyphOf.insert(op.glyph, g.isEmpty() ? 0 : g.first());
             }
+            auto run = std::find_if(runs.begin(), runs.end(), [&](const auto& e) { return e.first == op.color; });
+            if (run == runs.end()) run = runs.insert(runs.end(), {op.color, Run{}});
             // Placed as the residue images are: their top left on whole points.
             const double top = std::round(r.y() + (r.height() - std::max(1.0, std::ceil(fm.height()))) / 2);
-            const double baseline = top + fm.ascent();
-            if (!runGlyphs.isEmpty() && (op.color != runColor || baseline != runBaseline)) flush();
-            runColor = op.color;
-            runBaseline = baseline;
-            runGlyphs << *it;
-            runPositions << QPointF(std::round(r.x() + (r.width() - fm.horizontalAdvance(QChar(op.glyph))) / 2),
-                                    baseline);
+            run->second.glyphs << *it;
+            run->second.text += QChar(op.glyph);
+            run->second.positions << QPointF(
+                std::round(r.x() + (r.width() - fm.horizontalAdvance(QChar(op.glyph))) / 2), top + fm.ascent());
             continue;
         }
-        flush();
+        flushAll();
         switch (op.kind) {
         case DrawOp::Fill:
             painter.fillRect(r, qColor(op.color));
@@ -132,5 +149,5 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
         }
         }
     }
-    flush();
+    flushAll();
 }

@@ -27,8 +27,7 @@ public:
     // Residues as text (positioned glyph runs, one per colour and line) instead of small images:
     // for printers, PDF and EPS, where text stays text at any scale.
     void setVectorGlyphs(bool on) { m_vectorGlyphs = on; }
-    // Residues as one text item each, for devices that take text but not glyph runs (EPS).
-    void setGlyphsAsText(bool on) { m_glyphsAsText = on; }
+
 
     void paint(QPainter& painter, const DrawList& list);
 
@@ -41,5 +40,5 @@ private:
     double m_height = 0, m_originX = 0, m_originY = 0;
     QHash<quint64, QImage> m_glyphs;
     bool m_vectorGlyphs = false;
-    bool m_glyphsAsText = false;
+
 };

@@ -31,15 +31,17 @@ bool writeAlignmentEps(const MyView& view, const QString& path, QString* error) 
     for (double top = frame.height(); top > 0; top -= kBand) {
         const double bottom = std::max(0.0, top - kBand);
         const QRectF area(0, bottom, frame.width(), top - bottom);
-        DrawList list;
+        // The overlays (selections, hits) are painted over the residues, as a list of their own.
+        DrawList list, overlays;
         renderer.renderBase(area, list);
-        renderer.renderOverlays(area, list);
+        renderer.renderOverlays(area, overlays);
         painter.save();
         painter.setClipRect(QRectF(0, frame.height() - top, frame.width(), top - bottom));
         AlignmentPainter ap(metrics, view.gFont);
-        ap.setGlyphsAsText(true);
+        ap.setVectorGlyphs(true);
         ap.setFlip(frame.height(), 0, 0);
         ap.paint(painter, list);
+        ap.paint(painter, overlays);
         painter.restore();
     }
     painter.end();
@@ -59,7 +61,7 @@ bool writePictureEps(const DrawList& picture, QSizeF size, const Font& font, con
     }
     QtTextMetrics metrics;
     AlignmentPainter ap(metrics, font);
-    ap.setGlyphsAsText(true);
+    ap.setVectorGlyphs(true);
     ap.setFlip(size.height(), 0, 0);
     ap.paint(painter, picture);
     painter.end();

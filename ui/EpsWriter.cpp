@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPixmap>
@@ -207,6 +208,14 @@ private:
     };
     Face& faceOf(const QRawFont& raw);
 
+public:
+    void showCharacters(const QTransform& transform, const QFont& font, const QString& characters,
+                        const QVector<QPointF>& positions, const QColor& color);
+
+private:
+    // The cairo face and the raw font of its file at the shown size, for a Qt font; null when none.
+    const QRawFont* fileFontOf(const QFont& font, Face** face);
+
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
     QPen m_pen;
@@ -253,36 +262,62 @@ EpsPaintEngine::Face& EpsPaintEngine::faceOf(const QRawFont& raw) {
 
 void EpsPaintEngine::drawTextItem(const QPointF& p, const QTextItem& ti) {
     if (!m_cr || ti.text().isEmpty()) return;
-    // The face Qt shows the font with; finding it lays out text, so it is kept per font.
-    const QString fontKey = ti.font().key();
-    auto known = m_shown.find(fontKey);
-    if (known == m_shown.end()) known = m_shown.insert(fontKey, QRawFont::fromFont(ti.font()));
-    const QRawFont& shown = known.value();
-    if (!shown.isValid()) return;
-    Face& face = faceOf(shown);
-    if (!face.cairo) return;
-    const int pixels = int(std::lround(shown.pixelSize()));
-    auto cached = face.raw.find(pixels);
-    if (cached == face.raw.end())
-        cached = face.raw.insert(pixels, QRawFont(face.file, shown.pixelSize(), QFont::PreferNoHinting));
-    const QRawFont& raw = cached.value();
-    if (!raw.isValid()) return;
-    const auto glyphs = raw.glyphIndexesForString(ti.text());
-    const auto advances = raw.advancesForGlyphIndexes(glyphs);
-    std::vector<cairo_glyph_t> run(size_t(glyphs.size()));
+    Face* face = nullptr;
+    const QRawFont* raw = fileFontOf(ti.font(), &face);
+    if (!raw) return;
+    // Laid out by the file's own advances, from the item's point.
+    const auto advances = raw->advancesForGlyphIndexes(raw->glyphIndexesForString(ti.text()));
+    QVector<QPointF> positions;
+    positions.reserve(advances.size());
     double x = p.x();
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        run[size_t(i)] = {glyphs[i], x, p.y()};
-        x += advances.value(i).x();
+    for (const QPointF& a : advances) {
+        positions << QPointF(x, p.y());
+        x += a.x();
     }
+    showCharacters(m_transform, ti.font(), ti.text(), positions, m_pen.color());
+}
+
+const QRawFont* EpsPaintEngine::fileFontOf(const QFont& font, Face** face) {
+    const QString fontKey = font.key();
+    auto known = m_shown.find(fontKey);
+    if (known == m_shown.end()) known = m_shown.insert(fontKey, QRawFont::fromFont(font));
+    const QRawFont& shown = known.value();
+    if (!shown.isValid()) return nullptr;
+    Face& f = faceOf(shown);
+    if (!f.cairo) return nullptr;
+    const int pixels = int(std::lround(shown.pixelSize()));
+    auto cached = f.raw.find(pixels);
+    if (cached == f.raw.end())
+        cached = f.raw.insert(pixels, QRawFont(f.file, shown.pixelSize(), QFont::PreferNoHinting));
+    if (!cached.value().isValid()) return nullptr;
+    *face = &f;
+    return &cached.value();
+}
+
+void EpsPaintEngine::showCharacters(const QTransform& transform, const QFont& font, const QString& characters,
+                                    const QVector<QPointF>& positions, const QColor& color) {
+    if (!m_cr || characters.isEmpty()) return;
+    Face* face = nullptr;
+    const QRawFont* raw = fileFontOf(font, &face);
+    if (!raw) return;
+    const auto glyphs = raw->glyphIndexesForString(characters);
+    std::vector<cairo_glyph_t> run;
+    run.reserve(size_t(glyphs.size()));
+    for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+        run.push_back({glyphs[i], positions[i].x(), positions[i].y()});
     cairo_save(m_cr);
-    const cairo_matrix_t m = cairoMatrix(m_transform);
+    const cairo_matrix_t m = cairoMatrix(transform);
     cairo_set_matrix(m_cr, &m);
-    cairo_set_font_face(m_cr, face.cairo);
-    cairo_set_font_size(m_cr, raw.pixelSize());
-    setColor(m_cr, m_pen.color(), m_opacity);
+    cairo_set_font_face(m_cr, face->cairo);
+    cairo_set_font_size(m_cr, raw->pixelSize());
+    setColor(m_cr, color, m_opacity);
     cairo_show_glyphs(m_cr, run.data(), int(run.size()));
     cairo_restore(m_cr);
+}
+
+void EpsWriter::drawCharacters(const QPainter& painter, const QFont& font, const QString& characters,
+                               const QVector<QPointF>& positions, const QColor& color) {
+    m_engine->showCharacters(painter.combinedTransform(), font, characters, positions, color);
 }
 
 // Whole points, as the screen's pixels: the picture's top-left corner is the page's.

@@ -4,6 +4,11 @@
 #include <QPaintDevice>
 #include <QSizeF>
 #include <QString>
+#include <QVector>
+
+class QFont;
+class QPainter;
+class QColor;
 
 #include <memory>
 
@@ -25,6 +30,10 @@ public:
     // Writes data() to a file atomically; false (and the old file whole) when that fails.
     bool write(const QString& path, QString* error = nullptr) const;
     QSizeF size() const { return m_size; }
+    // Characters of one font and colour at their own baseline points, as one run of text (many residues
+    // in one call). The points are mapped by the painter's transform as it stands.
+    void drawCharacters(const QPainter& painter, const QFont& font, const QString& characters,
+                        const QVector<QPointF>& positions, const QColor& color);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

@@ -78,13 +78,15 @@ bool printAlignmentPages(QPagedPaintDevice& device, const MyView& view, const st
         painter.setClipRect(QRectF(0, 0, page.width, page.height));
         // The page's part of the view: the picture's coordinates plus the margins.
         const QRectF viewArea(page.x + hm, page.y + vm, page.width, page.height);
-        DrawList list;
+        // The overlays (selections, hits) are painted over the residues, as a list of their own.
+        DrawList list, overlays;
         renderer.renderBase(viewArea, list);
-        renderer.renderOverlays(viewArea, list);
+        renderer.renderOverlays(viewArea, overlays);
         AlignmentPainter ap(metrics, view.gFont);
         ap.setVectorGlyphs(true);
         ap.setFlip(viewArea.y() + viewArea.height(), viewArea.x(), 0);
         ap.paint(painter, list);
+        ap.paint(painter, overlays);
         painter.setClipping(false);
     }
     if (progress) progress(qsizetype(pages.size()), qsizetype(pages.size()));
