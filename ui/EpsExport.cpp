@@ -2,6 +2,7 @@
 
 #include "ui/AlignmentPainter.h"
 #include "ui/EpsWriter.h"
+#include "ui/PagePrinter.h"
 #include "views/MyView.h"
 
 #include <QCoreApplication>
@@ -31,17 +32,10 @@ bool writeAlignmentEps(const MyView& view, const QString& path, QString* error) 
     for (double top = frame.height(); top > 0; top -= kBand) {
         const double bottom = std::max(0.0, top - kBand);
         const QRectF area(0, bottom, frame.width(), top - bottom);
-        // The overlays (selections, hits) are painted over the residues, as a list of their own.
-        DrawList list, overlays;
-        renderer.renderBase(area, list);
-        renderer.renderOverlays(area, overlays);
         painter.save();
         painter.setClipRect(QRectF(0, frame.height() - top, frame.width(), top - bottom));
-        AlignmentPainter ap(metrics, view.gFont);
-        ap.setVectorGlyphs(true);
-        ap.setFlip(frame.height(), 0, 0);
-        ap.paint(painter, list);
-        ap.paint(painter, overlays);
+        painter.translate(0, frame.height() - top);
+        paintViewArea(painter, view, renderer, area, metrics);
         painter.restore();
     }
     painter.end();

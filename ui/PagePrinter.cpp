@@ -52,6 +52,19 @@ void decorate(QPainter& painter, const QRectF& area, const PageDecoration& d, qs
 
 } // namespace
 
+void paintViewArea(QPainter& painter, const MyView& view, const AlignmentRenderer& renderer, const QRectF& area,
+                   const QtTextMetrics& metrics) {
+    // The overlays are a list of their own, so that the batched residues never cover them.
+    DrawList list, overlays;
+    renderer.renderBase(area, list);
+    renderer.renderOverlays(area, overlays);
+    AlignmentPainter ap(metrics, view.gFont);
+    ap.setVectorGlyphs(true);
+    ap.setFlip(area.y() + area.height(), area.x(), 0);
+    ap.paint(painter, list);
+    ap.paint(painter, overlays);
+}
+
 bool printAlignmentPages(QPagedPaintDevice& device, const MyView& view, const std::vector<PageRectDic>& pages,
                          double scale, const PageDecoration& decoration, const PrintProgress& progress) {
     const QRectF area = device.pageLayout().paintRect(QPageLayout::Point);
@@ -78,15 +91,7 @@ bool printAlignmentPages(QPagedPaintDevice& device, const MyView& view, const st
         painter.setClipRect(QRectF(0, 0, page.width, page.height));
         // The page's part of the view: the picture's coordinates plus the margins.
         const QRectF viewArea(page.x + hm, page.y + vm, page.width, page.height);
-        // The overlays (selections, hits) are painted over the residues, as a list of their own.
-        DrawList list, overlays;
-        renderer.renderBase(viewArea, list);
-        renderer.renderOverlays(viewArea, overlays);
-        AlignmentPainter ap(metrics, view.gFont);
-        ap.setVectorGlyphs(true);
-        ap.setFlip(viewArea.y() + viewArea.height(), viewArea.x(), 0);
-        ap.paint(painter, list);
-        ap.paint(painter, overlays);
+        paintViewArea(painter, view, renderer, viewArea, metrics);
         painter.setClipping(false);
     }
     if (progress) progress(qsizetype(pages.size()), qsizetype(pages.size()));

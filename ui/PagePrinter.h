@@ -12,6 +12,7 @@
 
 class MyView;
 class QPagedPaintDevice;
+class QPainter;
 
 // The paper of a page layout, in points, as the pagination takes it.
 PaperSettings paperSettings(const QPageLayout& layout);
@@ -24,6 +25,13 @@ struct PageDecoration {
 
 // Progress of a print: pages done and all pages; false cancels.
 using PrintProgress = std::function<bool(qsizetype done, qsizetype total)>;
+
+class AlignmentRenderer;
+
+// Paints an area of the alignment view (view coordinates, y up) as vector output with its top-left corner at
+// the painter's origin: the residues, then the overlays (selections, hits) over them.
+void paintViewArea(QPainter& painter, const MyView& view, const AlignmentRenderer& renderer, const QRectF& area,
+                   const QtTextMetrics& metrics);
 
 // Prints the alignment view's pages: each page rectangle of the picture (the view less its margins)
 // at the scale, centred vertically in the printable area, residues as text. Only the blocks on a page

@@ -89,15 +89,7 @@ void PrintPreviewArea::paintEvent(QPaintEvent*) {
         painter.scale(f * k, f * k);
         painter.setClipRect(QRectF(0, 0, r.width, r.height));
         const QRectF area(r.x + hm, r.y + vm, r.width, r.height);
-        // The overlays (selections, hits) are painted over the residues, as a list of their own.
-        DrawList list, overlays;
-        renderer.renderBase(area, list);
-        renderer.renderOverlays(area, overlays);
-        AlignmentPainter ap(metrics, m_view.gFont);
-        ap.setVectorGlyphs(true);
-        ap.setFlip(area.y() + area.height(), area.x(), 0);
-        ap.paint(painter, list);
-        ap.paint(painter, overlays);
+        paintViewArea(painter, m_view, renderer, area, metrics);
         painter.restore();
     }
 }
