@@ -9,6 +9,7 @@
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
 #include "ui/SchemeWindow.h"
+#include "ui/WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,15 +25,10 @@
 
 namespace {
 
-class EpsExport : public ::testing::Test {
+class EpsExport : public alxtest::WindowFixture {
 protected:
     void SetUp() override {
-        MyDocument::initialize(*defaults);
-        setAlertHook([this](const AlertRequest& r) {
-            alerts << r.message + r.detail;
-            return 0;
-        });
-        controller = std::make_unique<DocumentController>(*defaults);
+        alxtest::WindowFixture::SetUp();
         QByteArray fasta;
         for (int r = 0; r < 12; ++r) {
             fasta += ">read" + QByteArray::number(r) + "\n";
@@ -40,12 +36,7 @@ protected:
                 fasta += "ACGT-"[(c * 3 + r * (c % 7 == 0)) % 5];
             fasta += "\n";
         }
-        const QString p = dir.filePath(QStringLiteral("e.fas"));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(fasta);
-        f.close();
-        window = controller->openDocument(p);
+        window = open(fasta);
         ASSERT_TRUE(window);
         window->document()->factorDic().gBackGroundColor = Color::rgb(0.85f, 0.9f, 1.0f);
         window->myView()->view().setFactorDic(window->document()->sharedFactorDic());
@@ -53,16 +44,11 @@ protected:
     }
     void TearDown() override {
         setExportPanelHook({});
-        controller.reset();
-        setAlertHook({});
+        alxtest::WindowFixture::TearDown();
     }
     static QString gs() { return alxtest::findProgram(QStringLiteral("gs")); }
 
-    alxtest::PrivateDefaults defaults;
-    QTemporaryDir dir;
-    std::unique_ptr<DocumentController> controller;
     MyDocumentWindow* window = nullptr;
-    QStringList alerts;
 };
 
 // Mean difference of two pictures in 4 x 4 averages, the second placed within a pixel.
@@ -145,7 +131,7 @@ TEST_F(EpsExport, AlignmentPictureHasItsBoundsAndLooksLikeTheScreen) {
 TEST_F(EpsExport, SchemeSheetExportsItsPicture) {
     const QString eps = dir.filePath(QStringLiteral("s"));
     setExportPanelHook([&](QWidget*, const QString& suggested, bool) -> std::optional<ExportChoice> {
-        EXPECT_TRUE(suggested.endsWith(QStringLiteral("e-scheme.eps")));
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("f1-scheme.eps")));
         return ExportChoice{eps, false};
     });
     window->action(QStringLiteral("schemeView:"))->trigger();

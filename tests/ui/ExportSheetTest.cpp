@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
+#include "ui/WindowFixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -17,34 +18,20 @@
 
 namespace {
 
-class ExportSheet : public ::testing::Test {
+class ExportSheet : public alxtest::WindowFixture {
 protected:
     void SetUp() override {
-        MyDocument::initialize(*defaults);
-        setAlertHook([this](const AlertRequest& r) {
-            alerts << r.message;
-            return answer;
-        });
+        alxtest::WindowFixture::SetUp();
         setExportPanelHook([this](QWidget*, const QString& suggested, bool gapBox) -> std::optional<ExportChoice> {
             suggestions << QFileInfo(suggested).fileName();
             gapBoxes << gapBox;
             if (choice.path.isEmpty()) return std::nullopt;
             return choice;
         });
-        controller = std::make_unique<DocumentController>(*defaults);
     }
     void TearDown() override {
-        controller.reset();
-        setAlertHook({});
         setExportPanelHook({});
-    }
-    MyDocumentWindow* open(const QByteArray& fasta) {
-        const QString p = dir.filePath(QStringLiteral("clones.fas"));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(fasta);
-        f.close();
-        return controller->openDocument(p);
+        alxtest::WindowFixture::TearDown();
     }
     static QAction* exportItem(MyDocumentWindow* w, int tag) {
         QMenu* menu = w->action(QStringLiteral("saveOtherFormat:"))->menu();
@@ -57,13 +44,9 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    alxtest::PrivateDefaults defaults;
-    QTemporaryDir dir;
-    std::unique_ptr<DocumentController> controller;
-    QStringList alerts, suggestions;
+    QStringList suggestions;
     QList<bool> gapBoxes;
     ExportChoice choice;
-    int answer = 0;
 };
 
 } // namespace
@@ -74,10 +57,10 @@ TEST_F(ExportSheet, FASTAWithTheSpacePromptAndTheGapBox) {
     w->validateMenuItems();
     EXPECT_TRUE(w->action(QStringLiteral("saveOtherFormat:"))->isEnabled());
     choice = {dir.filePath(QStringLiteral("out")), true};
-    answer = 1; // "chage space"
+    press = {Messages::text(QStringLiteral("chage space"))};
     alerts.clear();
     exportItem(w, 7)->trigger();
-    EXPECT_EQ(suggestions, QStringList{QStringLiteral("clones-FASTA.txt")});
+    EXPECT_EQ(suggestions, QStringList{QStringLiteral("f1-FASTA.txt")});
     EXPECT_EQ(gapBoxes, QList<bool>{true});
     EXPECT_EQ(alerts, QStringList{Messages::text(QStringLiteral("FASTA has space"))});
     EXPECT_EQ(read(dir.filePath(QStringLiteral("out.txt"))), QByteArray(">clone_one\nACGT\n\n>clone_two\nACGA\n\n"));
@@ -85,7 +68,7 @@ TEST_F(ExportSheet, FASTAWithTheSpacePromptAndTheGapBox) {
 
     // Cancelled at the prompt: no file.
     choice = {dir.filePath(QStringLiteral("none.txt")), false};
-    answer = 2;
+    press = {Messages::text(QStringLiteral("cancelFASTA"))};
     exportItem(w, 7)->trigger();
     EXPECT_FALSE(QFileInfo::exists(choice.path));
 }

@@ -6,6 +6,7 @@
 #include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/PrintWindow.h"
+#include "ui/WindowFixture.h"
 
 #include <QAction>
 #include <QFile>
@@ -20,22 +21,12 @@
 
 namespace {
 
-class OverViewSheet : public ::testing::Test {
+class OverViewSheet : public alxtest::WindowFixture {
 protected:
     void SetUp() override {
-        MyDocument::initialize(*defaults);
-        setAlertHook([this](const AlertRequest& r) {
-            alerts << r.message;
-            return 0;
-        });
-        controller = std::make_unique<DocumentController>(*defaults);
-        const QString p = dir.filePath(QStringLiteral("o.fas"));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(">s0\nACGTACGTACGTAC--ACGTACGTAAAA\n>s1\n----ACGTACGTACGTACGTAC\n>s2\nACGTAC\n>"
-                "s3\nACGTACGTACGTACGTACGTACGT\n");
-        f.close();
-        window = controller->openDocument(p);
+        alxtest::WindowFixture::SetUp();
+        window = open(">s0\nACGTACGTACGTAC--ACGTACGTAAAA\n>s1\n----ACGTACGTACGTACGTAC\n>s2\nACGTAC\n>s3\n"
+                      "ACGTACGTACGTACGTACGTACGT\n");
         ASSERT_TRUE(window);
         FactorDic& d = window->document()->factorDic();
         auto box = alxtest::record<BoxDic>(d.gSequenceArray[0], 5, 12);
@@ -46,10 +37,6 @@ protected:
         sheet = window->overViewWindow();
         ASSERT_TRUE(sheet && sheet->isVisible());
     }
-    void TearDown() override {
-        controller.reset();
-        setAlertHook({});
-    }
     QStringList names() const {
         QStringList out;
         for (const SequencePtr& s : window->document()->factorDic().gSequenceArray)
@@ -57,12 +44,8 @@ protected:
         return out;
     }
 
-    alxtest::PrivateDefaults defaults;
-    QTemporaryDir dir;
-    std::unique_ptr<DocumentController> controller;
     MyDocumentWindow* window = nullptr;
     OverViewWindow* sheet = nullptr;
-    QStringList alerts;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/AlignmentPainter.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
+#include "ui/WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -24,12 +25,10 @@
 
 namespace {
 
-class PrintSheet : public ::testing::Test {
+class PrintSheet : public alxtest::WindowFixture {
 protected:
     void SetUp() override {
-        MyDocument::initialize(*defaults);
-        setAlertHook([](const AlertRequest&) { return 0; });
-        controller = std::make_unique<DocumentController>(*defaults);
+        alxtest::WindowFixture::SetUp();
         QByteArray fasta;
         for (int r = 0; r < 40; ++r) {
             fasta += ">clone" + QByteArray::number(r) + "\n";
@@ -37,12 +36,7 @@ protected:
                 fasta += "ACGT"[(c * 7 + r * (c % 5 == 0)) % 4];
             fasta += "\n";
         }
-        const QString p = dir.filePath(QStringLiteral("p.fas"));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(fasta);
-        f.close();
-        window = controller->openDocument(p);
+        window = open(fasta);
         ASSERT_TRUE(window);
         pdf = dir.filePath(QStringLiteral("out.pdf"));
         PrintWindow::setPrintPanelHook([this](QPrinter& printer, QWidget*) {
@@ -53,15 +47,15 @@ protected:
     }
     void TearDown() override {
         PrintWindow::setPrintPanelHook({});
-        controller.reset();
-        setAlertHook({});
+        alxtest::WindowFixture::TearDown();
     }
-    alxtest::PrivateDefaults defaults;
-    QTemporaryDir dir;
-    std::unique_ptr<DocumentController> controller;
     MyDocumentWindow* window = nullptr;
     QString pdf;
 };
+
+} // namespace
+
+namespace {
 
 int pdfPages(const QString& path) {
     bool ok = false;

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
+#include "ui/WindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -16,33 +17,7 @@
 
 namespace {
 
-class SchemeSheet : public ::testing::Test {
-protected:
-    void SetUp() override {
-        MyDocument::initialize(*defaults);
-        setAlertHook([this](const AlertRequest& r) {
-            alerts << r.message;
-            return 0;
-        });
-        controller = std::make_unique<DocumentController>(*defaults);
-    }
-    void TearDown() override {
-        controller.reset();
-        setAlertHook({});
-    }
-    MyDocumentWindow* open(const QByteArray& fasta) {
-        const QString p = dir.filePath(QStringLiteral("s.fas"));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(fasta);
-        f.close();
-        return controller->openDocument(p);
-    }
-    alxtest::PrivateDefaults defaults;
-    QTemporaryDir dir;
-    std::unique_ptr<DocumentController> controller;
-    QStringList alerts;
-};
+using SchemeSheet = alxtest::WindowFixture;
 
 } // namespace
 
