@@ -42,7 +42,8 @@ bool writeAlignmentEps(const MyView& view, const QString& path, QString* error) 
     return eps.write(path, error);
 }
 
-bool writePictureEps(const DrawList& picture, QSizeF size, const Font& font, const QString& path, QString* error) {
+bool writePictureEps(const DrawList& picture, QSizeF size, const Font& font, const QString& path, QString* error,
+                     QPointF origin) {
     if (size.width() <= 0 || size.height() <= 0) {
         if (error) *error = QCoreApplication::translate("EpsExport", "There is nothing to draw.");
         return false;
@@ -56,7 +57,7 @@ bool writePictureEps(const DrawList& picture, QSizeF size, const Font& font, con
     QtTextMetrics metrics;
     AlignmentPainter ap(metrics, font);
     ap.setVectorGlyphs(true);
-    ap.setFlip(size.height(), 0, 0);
+    ap.setFlip(origin.y() + size.height(), origin.x(), 0);
     ap.paint(painter, picture);
     painter.end();
     return eps.write(path, error);

@@ -99,7 +99,7 @@ bool printAlignmentPages(QPagedPaintDevice& device, const MyView& view, const st
 }
 
 bool printPicture(QPagedPaintDevice& device, const DrawList& picture, QSizeF size, const Font& font,
-                  const PageDecoration& decoration) {
+                  const PageDecoration& decoration, QPointF origin) {
     if (size.width() <= 0 || size.height() <= 0) return false;
     const QRectF area = device.pageLayout().paintRect(QPageLayout::Point);
     // Shrunk to the page width (never enlarged), cut by the page height.
@@ -121,7 +121,7 @@ bool printPicture(QPagedPaintDevice& device, const DrawList& picture, QSizeF siz
         painter.setClipRect(QRectF(0, 0, size.width(), std::min(sliceHeight, size.height() - top)));
         AlignmentPainter ap(metrics, font);
         ap.setVectorGlyphs(true);
-        ap.setFlip(size.height(), 0, top);
+        ap.setFlip(origin.y() + size.height(), origin.x(), top);
         ap.paint(painter, picture);
         painter.setClipping(false);
     }
@@ -129,11 +129,11 @@ bool printPicture(QPagedPaintDevice& device, const DrawList& picture, QSizeF siz
 }
 
 bool printCompanionPicture(QWidget* parent, MyDocument& document, const DrawList& picture, QSizeF size,
-                           const Font& font) {
+                           const Font& font, QPointF origin) {
     QPrinter printer(QPrinter::HighResolution);
     if (!PrintWindow::runPrintPanel(printer, parent)) return false;
     PageDecoration decoration;
     decoration.headerAndFooter = document.defaults().boolForKey(QStringLiteral("NSPrintHeaderAndFooter"));
     decoration.title = document.displayName();
-    return printPicture(printer, picture, size, font, decoration);
+    return printPicture(printer, picture, size, font, decoration, origin);
 }

@@ -41,7 +41,7 @@ bool printAlignmentPages(QPagedPaintDevice& device, const MyView& view, const st
 
 // Prints a companion view's picture shrunk to the page width and cut into pages by the page height.
 bool printPicture(QPagedPaintDevice& device, const DrawList& picture, QSizeF size, const Font& font,
-                  const PageDecoration& decoration);
+                  const PageDecoration& decoration, QPointF origin = {});
 
 class MyDocument;
 class QWidget;
@@ -49,4 +49,4 @@ class QWidget;
 // printSchemeView:, printOverView: and the like: the print panel, then the picture shrunk to the page
 // width; the title and the NSPrintHeaderAndFooter default come from the document.
 bool printCompanionPicture(QWidget* parent, MyDocument& document, const DrawList& picture, QSizeF size,
-                           const Font& font);
+                           const Font& font, QPointF origin = {});

@@ -1,5 +1,10 @@
 #include "ui/TreeWindow.h"
 
+#include "document/DocumentExport.h"
+#include "ui/EpsExport.h"
+#include "ui/ExportSheet.h"
+#include "ui/PagePrinter.h"
+
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
@@ -81,10 +86,41 @@ void TreeWindow::buildControls() {
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
     bottom->addWidget(m_progress, 1);
+    auto* exportButton = new QPushButton(tr("Export..."), this);
+    exportButton->setObjectName(QStringLiteral("exportTreeView"));
+    exportButton->setAutoDefault(false);
+    auto* print = new QPushButton(tr("Print..."), this);
+    print->setObjectName(QStringLiteral("printTreeView"));
+    print->setAutoDefault(false);
     m_close = new QPushButton(tr("Close"), this);
     m_close->setObjectName(QStringLiteral("endTreeWindow"));
     m_close->setAutoDefault(false);
+    bottom->addWidget(exportButton);
+    bottom->addWidget(print);
     bottom->addWidget(m_close);
+    // The whole picture of the last layout, from its frame's corner.
+    auto picture = [this](QRectF* frame) {
+        const TreeView& view = m_treeView->view();
+        *frame = view.frame();
+        return view.drawRect(*frame);
+    };
+    connect(exportButton, &QPushButton::clicked, this, [this, picture] {
+        QRectF frame;
+        const DrawList list = picture(&frame);
+        if (frame.isEmpty()) return;
+        const Font font = m_treeView->view().labelFont();
+        endTreeWindow();
+        exportPicture(m_window, *m_window->document(), ExportTag::Tree, [&](const QString& path, QString* error) {
+            return writePictureEps(list, frame.size(), font, path, error, frame.topLeft());
+        });
+    });
+    connect(print, &QPushButton::clicked, this, [this, picture] {
+        QRectF frame;
+        const DrawList list = picture(&frame);
+        if (frame.isEmpty()) return;
+        printCompanionPicture(this, *m_window->document(), list, frame.size(), m_treeView->view().labelFont(),
+                              frame.topLeft());
+    });
     layout->addLayout(bottom);
 
     connect(m_method, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { upDate(); });

@@ -9,6 +9,8 @@
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
 #include "ui/SchemeWindow.h"
+#include "ui/TreeViewWidget.h"
+#include "ui/TreeWindow.h"
 #include "ui/WindowFixture.h"
 
 #include <QAction>
@@ -17,7 +19,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -168,4 +172,46 @@ TEST_F(EpsExport, PlotsAndMapSheetsExportTheirPictures) {
         EXPECT_TRUE(f.readAll().startsWith("%!PS-Adobe-3.0 EPSF")) << command;
     }
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+}
+
+// The tree sheet writes the picture of its last layout.
+TEST_F(EpsExport, TreeSheetExportsItsPicture) {
+    const QString eps = dir.filePath(QStringLiteral("tree"));
+    setExportPanelHook([&](QWidget*, const QString& suggested, bool) -> std::optional<ExportChoice> {
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("-tree.eps")));
+        return ExportChoice{eps, false};
+    });
+    window->resize(900, 700);
+    window->show();
+    window->showTreeWindow();
+    TreeWindow* sheet = window->treeWindow();
+    ASSERT_TRUE(sheet);
+    QSignalSpy ended(sheet, &TreeWindow::treeEnded);
+    ASSERT_TRUE(ended.wait(20000));
+    sheet->findChild<QPushButton*>(QStringLiteral("exportTreeView"))->click();
+    QFile f(eps + QStringLiteral(".eps"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%!PS-Adobe-3.0 EPSF"));
+    if (gs().isEmpty()) return;
+    bool ok = false;
+    if (qEnvironmentVariableIsSet("ALX_SHOT_DIR"))
+        alxtest::runProgram(
+            gs(),
+            {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+             QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r72"), QStringLiteral("-dEPSCrop"),
+             QStringLiteral("-sOutputFile=") + qEnvironmentVariable("ALX_SHOT_DIR") + QStringLiteral("/tree.png"),
+             eps + QStringLiteral(".eps")},
+            {}, &ok);
+    // Something is drawn over most of the frame: branches and labels, not an empty page.
+    const QByteArray box = alxtest::runProgram(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("gs -q -dNOPAUSE -dBATCH -sDEVICE=bbox '%1' 2>&1").arg(eps + QStringLiteral(".eps"))},
+        {}, &ok);
+    const QList<QByteArray> fields = box.split('\n').first().split(' ');
+    ASSERT_GE(fields.size(), 5) << box.constData();
+    const QSizeF frame = sheet->treeView()->view().frame().size();
+    EXPECT_GT(fields[3].toInt() - fields[1].toInt(), frame.width() / 2);
+    EXPECT_GT(fields[4].toInt() - fields[2].toInt(), frame.height() / 2);
 }
