@@ -57,7 +57,7 @@ TEST_F(ExportSheet, FASTAWithTheSpacePromptAndTheGapBox) {
     w->validateMenuItems();
     EXPECT_TRUE(w->action(QStringLiteral("saveOtherFormat:"))->isEnabled());
     choice = {dir.filePath(QStringLiteral("out")), true};
-    press = {Messages::text(QStringLiteral("chage space"))};
+    press = QStringList{Messages::text(QStringLiteral("chage space"))};
     alerts.clear();
     exportItem(w, 7)->trigger();
     EXPECT_EQ(suggestions, QStringList{QStringLiteral("f1-FASTA.txt")});
@@ -68,7 +68,7 @@ TEST_F(ExportSheet, FASTAWithTheSpacePromptAndTheGapBox) {
 
     // Cancelled at the prompt: no file.
     choice = {dir.filePath(QStringLiteral("none.txt")), false};
-    press = {Messages::text(QStringLiteral("cancelFASTA"))};
+    press = QStringList{Messages::text(QStringLiteral("cancelFASTA"))};
     exportItem(w, 7)->trigger();
     EXPECT_FALSE(QFileInfo::exists(choice.path));
 }
