@@ -306,18 +306,25 @@ int align(int argc, char** argv) {
     return 0;
 }
 
-int info(const char* in) {
-    QElapsedTimer timer;
-    timer.start();
+// A native document, its file mapped rather than copied: only the decoded document takes memory of its
+// own. False, with the reason printed, when it cannot be read.
+bool readArchive(const char* in, FactorDicReadResult* r) {
     QFile f(QString::fromLocal8Bit(in));
-    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
-    // The file is mapped, not copied: only the decoded document takes memory of its own.
+    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), false;
     const qint64 size = f.size();
     uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
     const QByteArray bytes =
         mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)) : f.readAll();
-    FactorDicReadResult r = unarchiveFactorDic(bytes);
-    if (!r.ok()) return std::fprintf(stderr, "%s\n", qPrintable(r.error)), 1;
+    *r = unarchiveFactorDic(bytes);
+    if (!r->ok()) return std::fprintf(stderr, "%s\n", qPrintable(r->error)), false;
+    return true;
+}
+
+int info(const char* in) {
+    QElapsedTimer timer;
+    timer.start();
+    FactorDicReadResult r;
+    if (!readArchive(in, &r)) return 1;
     qint64 residues = 0;
     for (const auto& s : r.dic.gSuperSeqArray)
         residues += s->gSequence().size();
@@ -348,14 +355,8 @@ int find(const char* in, const char* term, double percent) {
 int exportText(const char* in, const char* out, const QByteArray& kind) {
     QElapsedTimer timer;
     timer.start();
-    QFile f(QString::fromLocal8Bit(in));
-    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
-    const qint64 size = f.size();
-    uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
-    const QByteArray bytes =
-        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)) : f.readAll();
-    FactorDicReadResult r = unarchiveFactorDic(bytes);
-    if (!r.ok()) return std::fprintf(stderr, "%s\n", qPrintable(r.error)), 1;
+    FactorDicReadResult r;
+    if (!readArchive(in, &r)) return 1;
     const qint64 readMs = timer.restart();
     const int tag = kind == "consensus" ? ExportTag::Consensus : ExportTag::FASTA;
     if (kind != "fasta" && kind != "nogaps" && kind != "consensus") return usage();
@@ -369,10 +370,9 @@ int exportText(const char* in, const char* out, const QByteArray& kind) {
 }
 
 bool readDocument(const char* in, FactorDic& dic) {
-    QFile f(QString::fromLocal8Bit(in));
-    if (MyDocument::typeForFile(f.fileName()) == QLatin1String("ALRX") && f.open(QIODevice::ReadOnly)) {
-        FactorDicReadResult r = unarchiveFactorDic(f.readAll());
-        if (!r.ok()) return std::fprintf(stderr, "%s\n", qPrintable(r.error)), false;
+    if (MyDocument::typeForFile(QString::fromLocal8Bit(in)) == QLatin1String("ALRX")) {
+        FactorDicReadResult r;
+        if (!readArchive(in, &r)) return false;
         dic = std::move(r.dic);
         return true;
     }
