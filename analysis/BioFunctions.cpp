@@ -1,5 +1,7 @@
 #include "analysis/BioFunctions.h"
 
+#include "analysis/MolecularWeight.h"
+
 BioFunctions::BioFunctions() : m_translator(std::make_shared<const CodonTranslator>()) {}
 
 void BioFunctions::setFactorDic(std::shared_ptr<FactorDic> dic) {
@@ -29,4 +31,8 @@ NucleotideCode::CodeCheckSwitches BioFunctions::codeCheckSwitches() const {
     s.bUpperLower = m_factorDic && m_factorDic->bUpperLower;
     s.findWithCodeOnlyTerm = m_gbFindWithCodeOT;
     return s;
+}
+
+QByteArray BioFunctions::molWeight(const SelectionDicArray& selections) const {
+    return m_factorDic ? MolecularWeight::molWeight(*m_factorDic, selections) : QByteArray();
 }

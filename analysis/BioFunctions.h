@@ -74,6 +74,10 @@ public:
     QStringList getStartArray() const { return m_translator->getStartArray(); }
     QStringList getStopArray() const { return m_translator->getStopArray(); }
 
+    // molWeight: the molecular-weight report of the selection records given (copies of the view's), or
+    // of every shown row when there are none.
+    QByteArray molWeight(const SelectionDicArray& selections) const;
+
     static void AminoChar(quint32 letter, PropertyReal& basicity, PropertyReal& hydrophobicity) noexcept {
         ::AminoChar(letter, basicity, hydrophobicity);
     }
