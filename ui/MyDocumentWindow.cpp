@@ -12,9 +12,12 @@
 #include "ui/CompanionViews.h"
 #include "ui/DotBlotView.h"
 #include "ui/FindWindow.h"
+#include "ui/LayoutPanel.h"
+#include "ui/MolWeightSheet.h"
 #include "ui/ORFView.h"
 #include "ui/OverViewWindow.h"
 #include "ui/PlotsWindow.h"
+#include "ui/PreferencesSheet.h"
 #include "ui/PrimerWindow.h"
 #include "ui/TreeWindow.h"
 #include "ui/TrimAlignmentSheet.h"
@@ -304,6 +307,27 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("deleteInvSeq:")), &QAction::triggered, rows, &SequenceCommands::deleteInvSeq);
     connect(action(QStringLiteral("showItemLibrary:")), &QAction::triggered, this,
             [] { (new LibraryFileWindow)->show(); });
+    connect(action(QStringLiteral("editLayout:")), &QAction::triggered, this, [this] { layoutPanel()->showWindow(); });
+    connect(action(QStringLiteral("editCodonTable:")), &QAction::triggered, this,
+            [this] { layoutPanel()->editCodonTable(); });
+    connect(action(QStringLiteral("preferences:")), &QAction::triggered, this,
+            [this] { preferencesSheet()->preferences(); });
+    connect(action(QStringLiteral("molWeight:")), &QAction::triggered, this, [this] { molWeightSheet()->molWeight(); });
+}
+
+LayoutPanel* MyDocumentWindow::layoutPanel() {
+    if (!m_layoutPanel) m_layoutPanel = new LayoutPanel(this);
+    return m_layoutPanel;
+}
+
+PreferencesSheet* MyDocumentWindow::preferencesSheet() {
+    if (!m_preferencesSheet) m_preferencesSheet = new PreferencesSheet(this);
+    return m_preferencesSheet;
+}
+
+MolWeightSheet* MyDocumentWindow::molWeightSheet() {
+    if (!m_molWeightSheet) m_molWeightSheet = new MolWeightSheet(this);
+    return m_molWeightSheet;
 }
 
 void MyDocumentWindow::alignment() {
@@ -397,12 +421,11 @@ namespace {
 // Commands whose sheets and windows are not built yet stay disabled.
 bool notYetAvailable(const QString& action) {
     static const QSet<QString> names = {
-        QStringLiteral("molWeight:"),
 #ifndef ALIGNARIX_WEBENGINE
         QStringLiteral("clustalW:"), // built without QtWebEngine
 #endif
-        QStringLiteral("editLayout:"),  QStringLiteral("editCodonTable:"), QStringLiteral("showMySpeechWindow:"),
-        QStringLiteral("preferences:"), QStringLiteral("showHelp:"),
+        QStringLiteral("showMySpeechWindow:"),
+        QStringLiteral("showHelp:"),
     };
     return names.contains(action);
 }
@@ -520,6 +543,7 @@ void MyDocumentWindow::setFactorDicToClasses() {
     m_bioFunctions->setFactorDic(m_document->sharedFactorDic());
     m_myView->view().setFactorDic(m_document->sharedFactorDic());
     m_companions->setFactorDic();
+    if (m_layoutPanel) m_layoutPanel->setFactorDic();
     if (m_loaded) m_myView->refresh(); // while the window loads, its last step lays out once
     validateMenuItems();
 }

@@ -27,6 +27,9 @@ class TreeWindow;
 class WebAlignmentSheet;
 class MyDocument;
 class PlasmidMapWindow;
+class LayoutPanel;
+class MolWeightSheet;
+class PreferencesSheet;
 class QAbstractScrollArea;
 class QAction;
 class QActionGroup;
@@ -119,6 +122,11 @@ public:
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
     void clearFindResults();
+
+    // editLayout:, editCodonTable:, preferences:, molWeight: their panel and sheets, made at first use.
+    LayoutPanel* layoutPanel();
+    PreferencesSheet* preferencesSheet();
+    MolWeightSheet* molWeightSheet();
 
     // What decides whether the window may close (the unsaved-changes prompt); yes when unset.
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
@@ -219,6 +227,9 @@ private:
     TreeWindow* m_treeWindow = nullptr;
     SequenceCommands* m_sequenceCommands = nullptr;
     WebAlignmentSheet* m_webAlignmentSheet = nullptr;
+    LayoutPanel* m_layoutPanel = nullptr;
+    PreferencesSheet* m_preferencesSheet = nullptr;
+    MolWeightSheet* m_molWeightSheet = nullptr;
     QTimer* m_cursorTimer = nullptr;
     int m_cursorTicks = 0;
     bool m_wired = false;
