@@ -1,9 +1,11 @@
 #include "analysis/MolecularWeight.h"
 
+#include "analysis/ParallelFor.h"
 #include "analysis/TermSearch.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace MolecularWeight {
 
@@ -57,7 +59,7 @@ void countLine(QByteArray& out, const Composition& c, const char* letters) {
 }
 
 void nucleotideBlock(QByteArray& out, const Composition& c) {
-    const qint64 n = c.residues.size();
+    const qint64 n = c.n;
     countLine(out, c, "AGCT");
     qint64 known = 0;
     for (int i = 0; i < 4; ++i)
@@ -89,7 +91,7 @@ void nucleotideBlock(QByteArray& out, const Composition& c) {
 }
 
 void aminoBlock(QByteArray& out, const Composition& c) {
-    const qint64 n = c.residues.size();
+    const qint64 n = c.n;
     countLine(out, c, "DENQSTGAVLIMCYFWPKHR");
     qint64 known = 0;
     double weight = 0;
@@ -123,18 +125,38 @@ double aminoAcidWeight(char letter) {
     return 0;
 }
 
-void addResidues(const char* from, const char* to, Composition& c) {
-    const qsizetype start = c.residues.size();
-    c.residues.resize(start + (to - from));
-    char* out = c.residues.data() + start;
+char* addResidues(const char* from, const char* to, char* out, Composition& c) {
+    countResidues(from, to, c);
+    return copyResidues(from, to, out);
+}
+
+void countResidues(const char* from, const char* to, Composition& c) {
+    // Four tables of the bytes as they are, so that runs of one letter do not wait on one counter.
+    std::array<std::array<qint64, 256>, 4> k{};
+    const auto* p = reinterpret_cast<const unsigned char*>(from);
+    const auto* e = reinterpret_cast<const unsigned char*>(to);
+    for (; e - p >= 4; p += 4) {
+        ++k[0][p[0]];
+        ++k[1][p[1]];
+        ++k[2][p[2]];
+        ++k[3][p[3]];
+    }
+    for (; p < e; ++p)
+        ++k[0][*p];
+    for (int b = 0; b < 256; ++b) {
+        const qint64 n = k[0][size_t(b)] + k[1][size_t(b)] + k[2][size_t(b)] + k[3][size_t(b)];
+        if (b != '-') c.count[kUpper.upper[size_t(b)]] += n;
+    }
+    c.n += (to - from) - (k[0]['-'] + k[1]['-'] + k[2]['-'] + k[3]['-']);
+}
+
+char* copyResidues(const char* from, const char* to, char* out) {
     for (const char* p = from; p < to; ++p) {
         const unsigned char u = kUpper.upper[(unsigned char)*p];
         *out = char(u);
         out += u != '-';
-        ++c.count[u];
     }
-    c.count['-'] = 0;
-    c.residues.resize(out - c.residues.constData());
+    return out;
 }
 
 Frame frameOf(const FactorDic& dic) {
@@ -145,16 +167,25 @@ Frame frameOf(const FactorDic& dic) {
     return f;
 }
 
-QByteArray _molWeight(const Sequence& s, qint64 c1, qint64 c2, const Frame& frame) {
+namespace {
+// One block: its text before and after the residues, and the parts of the row it reads.
+struct Block {
+    QByteArray head, tail;
+    const char* residues = nullptr;
+    std::array<std::pair<qint64, qint64>, 2> parts{}; // residue indexes from..to, exclusive
+    int nParts = 0;
+    qint64 n = 0; // residues written
+};
+
+Block planBlock(const Sequence& s, qint64 c1, qint64 c2, const Frame& frame) {
+    Block b;
     if (c1 > c2) std::swap(c1, c2);
     const qint64 f = s.gFrontSpace(), L = s.gSequence().size();
-    const char* residues = s.gSequence().constData();
-    // The residues of columns a..b of the row, clipped to it.
-    Composition c;
-    auto take = [&](qint64 a, qint64 b) {
+    b.residues = s.gSequence().constData();
+    auto take = [&](qint64 a, qint64 e) {
         a = std::max(a, f + 1);
-        b = std::min(b, f + L);
-        if (a <= b) addResidues(residues + (a - 1 - f), residues + (b - f), c);
+        e = std::min(e, f + L);
+        if (a <= e) b.parts[size_t(b.nParts++)] = {a - 1 - f, e - f};
     };
     const bool wraps = frame.gBioProperty == 3 && c2 > f + L && L > 0 && f == frame.gFrontLenMin &&
                        f + L == frame.gSeqLenMax && c1 <= f + L;
@@ -170,23 +201,52 @@ QByteArray _molWeight(const Sequence& s, qint64 c1, qint64 c2, const Frame& fram
         first = c1; // nothing of the row: the numbers of the range as given
         last = c2;
     }
-    QByteArray out;
-    out.reserve(c.residues.size() + 512);
-    out.append("Name\t\t: ");
-    out.append(s.gSequenceName().toUtf8());
-    out.append("\nProperty\t\t: ");
+    b.head.append("Name\t\t: ");
+    b.head.append(s.gSequenceName().toUtf8());
+    b.head.append("\nProperty\t\t: ");
     const bool nucleotide = frame.gBioProperty == 0 || frame.gBioProperty == 3;
-    if (!nucleotide && frame.gBioProperty != 1) return out;
-    out.append(nucleotide ? "DNA" : "Amino acids");
-    appendf(out, "\nRange\t\t: %lld ~ %lld\nSequence\t: ", (long long)s.ResidueNumber(first, frame.gb0UnCount),
+    if (!nucleotide && frame.gBioProperty != 1) {
+        b.nParts = 0; // other sequences: the block ends here
+        return b;
+    }
+    b.head.append(nucleotide ? "DNA" : "Amino acids");
+    appendf(b.head, "\nRange\t\t: %lld ~ %lld\nSequence\t: ", (long long)s.ResidueNumber(first, frame.gb0UnCount),
             (long long)s.ResidueNumber(last, frame.gb0UnCount));
-    out.append(c.residues);
-    out.append("\n\n");
+    Composition c;
+    for (int i = 0; i < b.nParts; ++i)
+        countResidues(b.residues + b.parts[size_t(i)].first, b.residues + b.parts[size_t(i)].second, c);
+    b.n = c.n;
+    b.tail.append("\n\n");
     if (nucleotide)
-        nucleotideBlock(out, c);
+        nucleotideBlock(b.tail, c);
     else
-        aminoBlock(out, c);
+        aminoBlock(b.tail, c);
+    return b;
+}
+
+qint64 blockSize(const Block& b) {
+    return b.head.size() + b.n + b.tail.size();
+}
+
+char* writeBlock(const Block& b, char* out) {
+    out = std::copy(b.head.begin(), b.head.end(), out);
+    for (int i = 0; i < b.nParts; ++i)
+        out = copyResidues(b.residues + b.parts[size_t(i)].first, b.residues + b.parts[size_t(i)].second, out);
+    return std::copy(b.tail.begin(), b.tail.end(), out);
+}
+} // namespace
+
+QByteArray _molWeight(const Sequence& s, qint64 c1, qint64 c2, const Frame& frame) {
+    QByteArray out;
+    appendMolWeight(out, s, c1, c2, frame);
     return out;
+}
+
+void appendMolWeight(QByteArray& out, const Sequence& s, qint64 c1, qint64 c2, const Frame& frame) {
+    const Block b = planBlock(s, c1, c2, frame);
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(blockSize(b)));
+    writeBlock(b, out.data() + start);
 }
 
 QByteArray molWeight(const FactorDic& dic, const SelectionDicArray& selections) {
@@ -195,11 +255,40 @@ QByteArray molWeight(const FactorDic& dic, const SelectionDicArray& selections) 
     if (!selections.empty()) {
         for (const SelectionDicPtr& r : selections)
             if (r && r->Sequence && !r->isNameRecord())
-                out.append(_molWeight(*r->Sequence, r->charNo, r->charNo2, frame));
+                appendMolWeight(out, *r->Sequence, r->charNo, r->charNo2, frame);
         return out;
     }
-    for (const SequencePtr& s : dic.gSequenceArray)
-        out.append(_molWeight(*s, s->gFrontSpace() + 1, s->gFrontSpace() + s->gSequence().size(), frame));
+    // Every shown row: the blocks are planned, then written at their places, on all processors for big rows.
+    const SequenceArray& rows = dic.gSequenceArray;
+    std::vector<Block> blocks(rows.size());
+    std::vector<qint64> offsets(rows.size() + 1, 0);
+    qint64 residues = 0;
+    for (const SequencePtr& s : rows)
+        residues += s->gSequence().size();
+    auto plan = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            const Sequence& s = *rows[size_t(i)];
+            blocks[size_t(i)] = planBlock(s, s.gFrontSpace() + 1, s.gFrontSpace() + s.gSequence().size(), frame);
+        }
+    };
+    auto write = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            writeBlock(blocks[size_t(i)], out.data() + offsets[size_t(i)]);
+    };
+    const qsizetype count = qsizetype(rows.size());
+    std::unique_ptr<ParallelFor> pool;
+    if (residues >= (1 << 22) && count > 1) pool = std::make_unique<ParallelFor>();
+    if (pool)
+        pool->run(count, 1, [&](int, qsizetype a, qsizetype b) { plan(a, b); });
+    else
+        plan(0, count);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        offsets[i + 1] = offsets[i] + blockSize(blocks[i]);
+    out.resize(qsizetype(offsets.back()));
+    if (pool)
+        pool->run(count, 1, [&](int, qsizetype a, qsizetype b) { write(a, b); });
+    else
+        write(0, count);
     return out;
 }
 

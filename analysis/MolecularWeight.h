@@ -14,13 +14,17 @@ double nucleotideWeight(char letter);
 // Weight of one free amino acid (upper case), 0 for letters outside the table.
 double aminoAcidWeight(char letter);
 
-// The residues of a range and their counts by upper-case byte.
+// The residues of a range counted by upper-case byte.
 struct Composition {
-    QByteArray residues; // upper case, gaps removed
+    qint64 n = 0; // residues, gaps not counted
     std::array<qint64, 256> count{};
 };
-// Upper-cases the bytes, drops every "-" and counts the rest, appending to c.
-void addResidues(const char* from, const char* to, Composition& c);
+// Counts the bytes from..to by upper-case letter, "-" left out.
+void countResidues(const char* from, const char* to, Composition& c);
+// Upper-cases the bytes from..to into out without their "-"; returns the end of what it wrote.
+char* copyResidues(const char* from, const char* to, char* out);
+// Both.
+char* addResidues(const char* from, const char* to, char* out, Composition& c);
 
 // The layout's extent, for ranges past the end of a circular row that fills it.
 struct Frame {
@@ -35,6 +39,8 @@ Frame frameOf(const FactorDic& dic);
 // except that on a circular document a range past the end of a row filling the layout continues at
 // its start. A range without residues reports zero counts and "no residues".
 QByteArray _molWeight(const Sequence& s, qint64 c1, qint64 c2, const Frame& frame);
+// The same block appended to out.
+void appendMolWeight(QByteArray& out, const Sequence& s, qint64 c1, qint64 c2, const Frame& frame);
 
 // molWeight: the blocks of the selections in their order (selected names add nothing), or, with none,
 // of every whole shown row. UTF-8.

@@ -1,7 +1,8 @@
-// alx_bench commands of the sequence analyses: related rows, window plots.
+// alx_bench commands of the sequence analyses: related rows, window plots, molecular weights.
 #include "AnalysisBench.h"
 
 #include "analysis/BioFunctions.h"
+#include "analysis/MolecularWeight.h"
 #include "analysis/PrimerSearch.h"
 #include "analysis/WindowPlots.h"
 #include "document/MyDocument.h"
@@ -227,5 +228,40 @@ int primersCommand(int argc, char** argv) {
         std::printf("primer3_core, first row: %lld pairs in %lld ms (%.1fx ours)\n", pairs, p3,
                     double(p3) / double(std::max<qint64>(ms, 1)));
     }
+    return 0;
+}
+
+int molWeightCommand(int argc, char** argv) {
+    const char* in = argv[2];
+    const char* out = nullptr;
+    bool protein = false;
+    for (int a = 3; a < argc; ++a) {
+        if (QByteArray(argv[a]) == "--protein")
+            protein = true;
+        else
+            out = argv[a];
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QString path = QString::fromLocal8Bit(in);
+    FactorDic dic;
+    dic.gBioProperty = protein ? 1 : 0;
+    std::vector<Diagnostic> alerts;
+    if (!readForeign(path, MyDocument::typeForPath(path), dic, &alerts))
+        return std::fprintf(stderr, "cannot read %s\n", in), 1;
+    const qint64 readMs = timer.restart();
+    qint64 residues = 0;
+    for (const SequencePtr& s : dic.gSequenceArray)
+        residues += s->gSequence().size();
+    const QByteArray report = MolecularWeight::molWeight(dic, {});
+    const qint64 weighedMs = timer.restart();
+    if (out) {
+        QFile f(QString::fromLocal8Bit(out));
+        if (!f.open(QIODevice::WriteOnly) || f.write(report) != report.size())
+            return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    }
+    std::fprintf(stderr, "%zu rows, %lld residues: read %lld ms, weighed %lld ms, written %lld ms\n",
+                 dic.gSequenceArray.size(), qint64(residues), qint64(readMs), qint64(weighedMs),
+                 qint64(timer.elapsed()));
     return 0;
 }

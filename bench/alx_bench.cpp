@@ -19,7 +19,8 @@
 //   alx_bench dupcheck ITEMS.tsv OUT.sbxf     the items into All, the duplicate check, library and log written
 //   alx_bench webtext DOC OUT.fa              the FASTA text the web alignment sends
 //   alx_bench webimport DOC RESULT.aln OUT    the web alignment's result checked and handed to DOC's rows
-//   alx_bench generate ROWS COLUMNS OUT related, plot IN TYPE W OUT.tsv, primers IN OUT.tsv: see AnalysisBench.h
+//   alx_bench generate ROWS COLUMNS OUT related, plot IN TYPE W OUT.tsv, primers IN OUT.tsv, molweight IN.fas:
+//                                             see AnalysisBench.h
 //   alx_bench translate IN.fas FRAME OUT.fas  the translation view's rows of a whole document
 //   alx_bench trace IN.ab1 PREFIX             the trace viewer in 40-base windows: PREFIX-N.png, 800 x 600
 #include "AlxMapCommands.h"
@@ -87,7 +88,8 @@ int usage() {
                  "       | dotplot X Y W T OUT | translate IN FRAME OUT | trace IN PREFIX\n"
                  "       | tree IN OUT [nj|upgma] [--protein] [--phylip INFILE] | items LINES TWINS OUT\n"
                  "       | dupcheck ITEMS OUT | webtext DOC OUT | webimport DOC RESULT OUT\n"
-                 "       | generate ROWS COLUMNS OUT related | plot IN TYPE W OUT | primers IN OUT [KEY=VALUE...]\n");
+                 "       | generate ROWS COLUMNS OUT related | plot IN TYPE W OUT | primers IN OUT [KEY=VALUE...]\n"
+                 "       | molweight IN [--protein] [OUT]\n");
     return 2;
 }
 
@@ -703,6 +705,7 @@ int main(int argc, char** argv) {
     if (cmd == "generate" && argc == 6 && QByteArray(argv[5]) == "related")
         return generateRelated(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "primers" && argc >= 4) return primersCommand(argc, argv);
+    if (cmd == "molweight" && argc >= 3) return molWeightCommand(argc, argv);
     if (cmd == "plot" && argc == 6) return plotCommand(argv[2], argv[3], std::atol(argv[4]), argv[5]);
     if (cmd == "generate" && argc == 5) return generate(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "generate" && argc == 7 && QByteArray(argv[5]) == "--related")

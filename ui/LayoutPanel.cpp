@@ -216,6 +216,12 @@ void LayoutPanel::setFactorDic() {
 }
 
 void LayoutPanel::showWindow() {
+    // Open already: it comes to the front and keeps the settings Cancel returns to.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
     setFactorDic();
     show();
     raise();

@@ -661,6 +661,7 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
 #endif
     m_cursorTimer->stop();
     m_companions->closeWindows();
+    if (m_layoutPanel) m_layoutPanel->hide();
     saveGeometrySetting();
     m_closed = true;
     event->accept();

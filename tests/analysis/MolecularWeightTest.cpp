@@ -139,6 +139,29 @@ TEST(MolecularWeight, CircularRowFillingTheLayoutWraps) {
     EXPECT_TRUE(r.contains("Sequence\t: AC\n")) << r.constData();
 }
 
+// Big documents are weighed on all processors: the same report, block by block.
+TEST(MolecularWeight, ManyRowsGiveTheBlocksOfEachRowInOrder) {
+    std::mt19937 rng(3);
+    FactorDic d;
+    d.gBioProperty = 0;
+    QByteArray expected;
+    for (int r = 0; r < 300; ++r) {
+        QByteArray residues(15000 + r, 'A');
+        for (char& c : residues)
+            c = "ACGTacgt--NRu"[rng() % 13];
+        const SequencePtr s = row(QByteArray("r" + QByteArray::number(r)).constData(), residues, r % 7, r - 150);
+        d.gSequenceArray.push_back(s);
+    }
+    d.gSuperSeqArray = d.gSequenceArray;
+    for (const SequencePtr& s : d.gSequenceArray)
+        expected += MolecularWeight::_molWeight(*s, s->gFrontSpace() + 1, s->gFrontSpace() + s->gSequence().size(),
+                                                MolecularWeight::frameOf(d));
+    const QByteArray all = report(d);
+    EXPECT_EQ(all.size(), expected.size());
+    EXPECT_TRUE(all == expected);
+    EXPECT_EQ(all.count("Name\t\t: "), 300);
+}
+
 // ---- reference tools ----
 
 QByteArray randomResidues(std::mt19937& rng, const char* alphabet, int n) {
