@@ -130,7 +130,7 @@ char* addResidues(const char* from, const char* to, char* out, Composition& c) {
     return copyResidues(from, to, out);
 }
 
-void countResidues(const char* from, const char* to, Composition& c) {
+bool countResidues(const char* from, const char* to, Composition& c) {
     // Four tables of the bytes as they are, so that runs of one letter do not wait on one counter.
     std::array<std::array<qint64, 256>, 4> k{};
     const auto* p = reinterpret_cast<const unsigned char*>(from);
@@ -148,6 +148,11 @@ void countResidues(const char* from, const char* to, Composition& c) {
         if (b != '-') c.count[kUpper.upper[size_t(b)]] += n;
     }
     c.n += (to - from) - (k[0]['-'] + k[1]['-'] + k[2]['-'] + k[3]['-']);
+    for (int b = 0; b < 256; ++b)
+        if ((b == '-' || kUpper.upper[size_t(b)] != b) &&
+            k[0][size_t(b)] + k[1][size_t(b)] + k[2][size_t(b)] + k[3][size_t(b)])
+            return false;
+    return true;
 }
 
 char* copyResidues(const char* from, const char* to, char* out) {
@@ -174,7 +179,8 @@ struct Block {
     const char* residues = nullptr;
     std::array<std::pair<qint64, qint64>, 2> parts{}; // residue indexes from..to, exclusive
     int nParts = 0;
-    qint64 n = 0; // residues written
+    qint64 n = 0;      // residues written
+    bool clean = true; // the parts are written as they stand: upper case, no gaps
 };
 
 Block planBlock(const Sequence& s, qint64 c1, qint64 c2, const Frame& frame) {
@@ -214,7 +220,7 @@ Block planBlock(const Sequence& s, qint64 c1, qint64 c2, const Frame& frame) {
             (long long)s.ResidueNumber(last, frame.gb0UnCount));
     Composition c;
     for (int i = 0; i < b.nParts; ++i)
-        countResidues(b.residues + b.parts[size_t(i)].first, b.residues + b.parts[size_t(i)].second, c);
+        b.clean &= countResidues(b.residues + b.parts[size_t(i)].first, b.residues + b.parts[size_t(i)].second, c);
     b.n = c.n;
     b.tail.append("\n\n");
     if (nucleotide)
@@ -249,19 +255,20 @@ void appendMolWeight(QByteArray& out, const Sequence& s, qint64 c1, qint64 c2, c
     writeBlock(b, out.data() + start);
 }
 
-QByteArray molWeight(const FactorDic& dic, const SelectionDicArray& selections) {
+namespace {
+// The blocks of the report: of the selections, or of every shown row, these on all processors for big rows.
+std::vector<Block> planBlocks(const FactorDic& dic, const SelectionDicArray& selections,
+                              std::unique_ptr<ParallelFor>* pool) {
     const Frame frame = frameOf(dic);
-    QByteArray out;
+    std::vector<Block> blocks;
     if (!selections.empty()) {
         for (const SelectionDicPtr& r : selections)
             if (r && r->Sequence && !r->isNameRecord())
-                appendMolWeight(out, *r->Sequence, r->charNo, r->charNo2, frame);
-        return out;
+                blocks.push_back(planBlock(*r->Sequence, r->charNo, r->charNo2, frame));
+        return blocks;
     }
-    // Every shown row: the blocks are planned, then written at their places, on all processors for big rows.
     const SequenceArray& rows = dic.gSequenceArray;
-    std::vector<Block> blocks(rows.size());
-    std::vector<qint64> offsets(rows.size() + 1, 0);
+    blocks.resize(rows.size());
     qint64 residues = 0;
     for (const SequencePtr& s : rows)
         residues += s->gSequence().size();
@@ -271,25 +278,55 @@ QByteArray molWeight(const FactorDic& dic, const SelectionDicArray& selections) 
             blocks[size_t(i)] = planBlock(s, s.gFrontSpace() + 1, s.gFrontSpace() + s.gSequence().size(), frame);
         }
     };
+    const qsizetype count = qsizetype(rows.size());
+    if (residues >= (1 << 22) && count > 1) *pool = std::make_unique<ParallelFor>();
+    if (*pool)
+        (*pool)->run(count, 1, [&](int, qsizetype a, qsizetype b) { plan(a, b); });
+    else
+        plan(0, count);
+    return blocks;
+}
+} // namespace
+
+QByteArray molWeight(const FactorDic& dic, const SelectionDicArray& selections) {
+    std::unique_ptr<ParallelFor> pool;
+    const std::vector<Block> blocks = planBlocks(dic, selections, &pool);
+    // Each block written at its place.
+    std::vector<qint64> offsets(blocks.size() + 1, 0);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        offsets[i + 1] = offsets[i] + blockSize(blocks[i]);
+    QByteArray out(qsizetype(offsets.back()), Qt::Uninitialized);
     auto write = [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
             writeBlock(blocks[size_t(i)], out.data() + offsets[size_t(i)]);
     };
-    const qsizetype count = qsizetype(rows.size());
-    std::unique_ptr<ParallelFor> pool;
-    if (residues >= (1 << 22) && count > 1) pool = std::make_unique<ParallelFor>();
     if (pool)
-        pool->run(count, 1, [&](int, qsizetype a, qsizetype b) { plan(a, b); });
+        pool->run(qsizetype(blocks.size()), 1, [&](int, qsizetype a, qsizetype b) { write(a, b); });
     else
-        plan(0, count);
-    for (size_t i = 0; i < blocks.size(); ++i)
-        offsets[i + 1] = offsets[i] + blockSize(blocks[i]);
-    out.resize(qsizetype(offsets.back()));
-    if (pool)
-        pool->run(count, 1, [&](int, qsizetype a, qsizetype b) { write(a, b); });
-    else
-        write(0, count);
+        write(0, qsizetype(blocks.size()));
     return out;
+}
+
+bool writeMolWeight(const FactorDic& dic, const SelectionDicArray& selections, const Sink& sink) {
+    std::unique_ptr<ParallelFor> pool;
+    const std::vector<Block> blocks = planBlocks(dic, selections, &pool);
+    QByteArray scratch;
+    for (const Block& b : blocks) {
+        if (!sink(b.head.constData(), b.head.size())) return false;
+        for (int i = 0; i < b.nParts; ++i) {
+            const char* from = b.residues + b.parts[size_t(i)].first;
+            const char* to = b.residues + b.parts[size_t(i)].second;
+            if (b.clean) { // the row's own bytes
+                if (!sink(from, to - from)) return false;
+                continue;
+            }
+            scratch.resize(to - from);
+            const char* end = copyResidues(from, to, scratch.data());
+            if (!sink(scratch.constData(), end - scratch.constData())) return false;
+        }
+        if (!sink(b.tail.constData(), b.tail.size())) return false;
+    }
+    return true;
 }
 
 } // namespace MolecularWeight

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <functional>
 
 // Molecular weight and composition of residue ranges: the report of the molecular-weight sheet.
 namespace MolecularWeight {
@@ -19,8 +20,8 @@ struct Composition {
     qint64 n = 0; // residues, gaps not counted
     std::array<qint64, 256> count{};
 };
-// Counts the bytes from..to by upper-case letter, "-" left out.
-void countResidues(const char* from, const char* to, Composition& c);
+// Counts the bytes from..to by upper-case letter, "-" left out; true when they hold no lower case and no "-".
+bool countResidues(const char* from, const char* to, Composition& c);
 // Upper-cases the bytes from..to into out without their "-"; returns the end of what it wrote.
 char* copyResidues(const char* from, const char* to, char* out);
 // Both.
@@ -45,5 +46,9 @@ void appendMolWeight(QByteArray& out, const Sequence& s, qint64 c1, qint64 c2, c
 // molWeight: the blocks of the selections in their order (selected names add nothing), or, with none,
 // of every whole shown row. UTF-8.
 QByteArray molWeight(const FactorDic& dic, const SelectionDicArray& selections);
+// The same report handed to a sink piece by piece, in order (the rows' own bytes where they need no change);
+// false when the sink refused a piece.
+using Sink = std::function<bool(const char* data, qint64 size)>;
+bool writeMolWeight(const FactorDic& dic, const SelectionDicArray& selections, const Sink& sink);
 
 } // namespace MolecularWeight

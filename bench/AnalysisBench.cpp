@@ -253,15 +253,21 @@ int molWeightCommand(int argc, char** argv) {
     qint64 residues = 0;
     for (const SequencePtr& s : dic.gSequenceArray)
         residues += s->gSequence().size();
-    const QByteArray report = MolecularWeight::molWeight(dic, {});
-    const qint64 weighedMs = timer.restart();
+    // The report goes to the file as it is made; without OUT it is made whole in memory.
+    QFile f(out ? QString::fromLocal8Bit(out) : QString());
+    if (out && !f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    qint64 bytes = 0;
     if (out) {
-        QFile f(QString::fromLocal8Bit(out));
-        if (!f.open(QIODevice::WriteOnly) || f.write(report) != report.size())
-            return std::fprintf(stderr, "cannot write %s\n", out), 1;
+        const bool ok = MolecularWeight::writeMolWeight(dic, {}, [&](const char* data, qint64 size) {
+            bytes += size;
+            return f.write(data, size) == size;
+        });
+        if (!ok || !f.flush()) return std::fprintf(stderr, "cannot write %s\n", out), 1;
+    } else {
+        bytes = MolecularWeight::molWeight(dic, {}).size();
     }
-    std::fprintf(stderr, "%zu rows, %lld residues: read %lld ms, weighed %lld ms, written %lld ms\n",
-                 dic.gSequenceArray.size(), qint64(residues), qint64(readMs), qint64(weighedMs),
-                 qint64(timer.elapsed()));
+    f.close();
+    std::fprintf(stderr, "%zu rows, %lld residues: read %lld ms, weighed and written %lld ms (%lld bytes)\n",
+                 dic.gSequenceArray.size(), qint64(residues), qint64(readMs), qint64(timer.elapsed()), qint64(bytes));
     return 0;
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The molecular-weight report of 2,000 rows of 50,000 residues beside EMBOSS pepstats (protein rows) and
 # Biopython's molecular_weight (DNA rows, both strands), in one run each.
-#   bench/molweight_bench.sh [BUILD_DIR] [ROWS] [COLUMNS]
+#   bench/molweight_bench.sh [BUILD_DIR] [ROWS] [COLUMNS]    (TMPDIR=/dev/shm keeps the 300 MB of files in memory)
 set -e
 build=$(cd "${1:-build}" && pwd)
 rows=${2:-2000}

@@ -148,7 +148,7 @@ TEST(MolecularWeight, ManyRowsGiveTheBlocksOfEachRowInOrder) {
     for (int r = 0; r < 300; ++r) {
         QByteArray residues(15000 + r, 'A');
         for (char& c : residues)
-            c = "ACGTacgt--NRu"[rng() % 13];
+            c = r % 2 ? "ACGTacgt--NRu"[rng() % 13] : "ACGTNR"[rng() % 6]; // every other row as it is written
         const SequencePtr s = row(QByteArray("r" + QByteArray::number(r)).constData(), residues, r % 7, r - 150);
         d.gSequenceArray.push_back(s);
     }
@@ -160,6 +160,16 @@ TEST(MolecularWeight, ManyRowsGiveTheBlocksOfEachRowInOrder) {
     EXPECT_EQ(all.size(), expected.size());
     EXPECT_TRUE(all == expected);
     EXPECT_EQ(all.count("Name\t\t: "), 300);
+    // Handed out piece by piece: the same bytes.
+    QByteArray pieces;
+    EXPECT_TRUE(MolecularWeight::writeMolWeight(d, {}, [&](const char* data, qint64 size) {
+        pieces.append(data, qsizetype(size));
+        return true;
+    }));
+    EXPECT_TRUE(pieces == expected);
+    int calls = 0;
+    EXPECT_FALSE(MolecularWeight::writeMolWeight(d, {}, [&](const char*, qint64) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3);
 }
 
 // ---- reference tools ----
