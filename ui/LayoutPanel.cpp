@@ -163,7 +163,7 @@ LayoutPanel::LayoutPanel(MyDocumentWindow* window)
     top->addLayout(bar);
 
     connect(m_buttonMatrix, &QButtonGroup::idClicked, this, [this](int tag) {
-        setIdentityEditing(tag);
+        setIdentityEditing(tag, true);
         controlChanged();
         m_layout.buttonMatrixAction(tag);
     });
@@ -227,7 +227,7 @@ void LayoutPanel::showWindow() {
     raise();
     activateWindow();
     m_layout.showWindow();
-    setIdentityEditing(m_layout.controls.buttonMatrix);
+    setIdentityEditing(m_layout.controls.buttonMatrix, true);
 }
 
 void LayoutPanel::editCodonTable() {
@@ -259,7 +259,7 @@ void LayoutPanel::loadControls() {
     m_complexCode->setVisible(c.complexCodeVisible);
     for (int i = 0; i < 7; ++i)
         updateWell(i);
-    setIdentityEditing(c.buttonMatrix);
+    setIdentityEditing(c.buttonMatrix, false);
 }
 
 void LayoutPanel::controlChanged() {
@@ -274,11 +274,11 @@ void LayoutPanel::controlChanged() {
     c.radioPreView = m_radioPreView->isChecked();
 }
 
-void LayoutPanel::setIdentityEditing(qint64 rule) {
+void LayoutPanel::setIdentityEditing(qint64 rule, bool select) {
     m_seqNum->setEnabled(rule == 1);
     m_seqPercent->setEnabled(rule == 2);
     QSpinBox* editing = rule == 1 ? m_seqNum : rule == 2 ? m_seqPercent : nullptr;
-    if (editing && isVisible()) {
+    if (editing && select && isVisible()) {
         editing->setFocus();
         editing->selectAll();
     }

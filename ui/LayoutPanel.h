@@ -54,7 +54,8 @@ private:
     void loadControls();
     // A widget changed: its value into the controls, then the preview.
     void controlChanged();
-    void setIdentityEditing(qint64 rule);
+    // Rule 1 edits seqNum, rule 2 seqPercent (with select: focused, its text selected); rule 0 neither.
+    void setIdentityEditing(qint64 rule, bool select);
     void chooseWell(int i);
     void updateWell(int i);
 
