@@ -12,6 +12,7 @@
 #include "ui/CompanionViews.h"
 #include "ui/DotBlotView.h"
 #include "ui/FindWindow.h"
+#include "ui/HelpCommand.h"
 #include "ui/ORFView.h"
 #include "ui/OverViewWindow.h"
 #include "ui/PlotsWindow.h"
@@ -287,6 +288,8 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("ORF:")), &QAction::triggered, this, &MyDocumentWindow::showORFWindow);
     connect(action(QStringLiteral("dotBlot:")), &QAction::triggered, this, &MyDocumentWindow::showDotBlotWindow);
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
+    connect(action(QStringLiteral("showHelp:")), &QAction::triggered, this,
+            [this] { showHelp(this, m_document->defaults()); });
     m_companions = std::make_unique<CompanionViews>(
         this, m_document.get(), m_myView, m_bioFunctions.get(),
         CompanionViews::Hooks{[this] { setViews(); }, [this] { validateMenuItems(); },
@@ -402,7 +405,7 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("clustalW:"), // built without QtWebEngine
 #endif
         QStringLiteral("editLayout:"),  QStringLiteral("editCodonTable:"), QStringLiteral("showMySpeechWindow:"),
-        QStringLiteral("preferences:"), QStringLiteral("showHelp:"),
+        QStringLiteral("preferences:"),
     };
     return names.contains(action);
 }
