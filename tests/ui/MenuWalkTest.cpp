@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -266,8 +267,12 @@ protected:
     int closeOpened(const QString& command) {
         settle();
         int opened = 0;
-        for (QWidget* t : QApplication::topLevelWidgets()) {
-            if (!t->isVisible() || before.contains(t) || qobject_cast<QMenu*>(t)) continue;
+        // Closing one may delete it or others: each is held weakly.
+        QList<QPointer<QWidget>> shown;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && !before.contains(t) && !qobject_cast<QMenu*>(t)) shown << t;
+        for (const QPointer<QWidget>& t : shown) {
+            if (!t || !t->isVisible()) continue;
             ++opened;
             if (auto* other = qobject_cast<MyDocumentWindow*>(t)) {
                 other->close(); // File > New
@@ -277,7 +282,7 @@ protected:
                 QTest::keyClick(t, Qt::Key_Escape);
                 settle();
                 for (QPushButton* b : t->findChildren<QPushButton*>()) {
-                    if (!t->isVisible()) break;
+                    if (!t || !t->isVisible()) break;
                     const QString text = b->text().remove(QLatin1Char('&'));
                     if (b->isVisible() && b->isEnabled() &&
                         (text == QLatin1String("Close") || text == QLatin1String("Cancel")))
@@ -288,7 +293,7 @@ protected:
                 t->close(); // the window's close button
             }
             settle();
-            if (t->isVisible()) {
+            if (t && t->isVisible()) {
                 ADD_FAILURE() << command.toStdString() << " left " << t->metaObject()->className() << " \""
                               << t->windowTitle().toStdString() << "\" open";
                 t->hide();
