@@ -44,6 +44,7 @@ const QHash<QString, QString>& texts() {
                         "strings of search terms will be trimmed.")},
         {QStringLiteral("replaceNotResidues"),
          QStringLiteral("The replacement holds characters that are no residues.")},
+        {QStringLiteral("helpUnavailable"), QStringLiteral("The help page %1 could not be opened.")},
         {QStringLiteral("findModeUnavailable"), QStringLiteral("This kind of find is not available yet.")},
         {QStringLiteral("CapsLockAlert"),
          QStringLiteral("Now, caps lock has been using for 'Right-locked edit' function. If you do not want to use this "

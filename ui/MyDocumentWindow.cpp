@@ -12,6 +12,7 @@
 #include "ui/CompanionViews.h"
 #include "ui/DotBlotView.h"
 #include "ui/FindWindow.h"
+#include "ui/HelpCommand.h"
 #include "ui/LayoutPanel.h"
 #include "ui/MolWeightSheet.h"
 #include "ui/ORFView.h"
@@ -290,6 +291,8 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("ORF:")), &QAction::triggered, this, &MyDocumentWindow::showORFWindow);
     connect(action(QStringLiteral("dotBlot:")), &QAction::triggered, this, &MyDocumentWindow::showDotBlotWindow);
     connect(action(QStringLiteral("setViews:")), &QAction::triggered, this, &MyDocumentWindow::setViews);
+    connect(action(QStringLiteral("showHelp:")), &QAction::triggered, this,
+            [this] { showHelp(this, m_document->defaults()); });
     m_companions = std::make_unique<CompanionViews>(
         this, m_document.get(), m_myView, m_bioFunctions.get(),
         CompanionViews::Hooks{[this] { setViews(); }, [this] { validateMenuItems(); },
@@ -425,7 +428,6 @@ bool notYetAvailable(const QString& action) {
         QStringLiteral("clustalW:"), // built without QtWebEngine
 #endif
         QStringLiteral("showMySpeechWindow:"),
-        QStringLiteral("showHelp:"),
     };
     return names.contains(action);
 }
