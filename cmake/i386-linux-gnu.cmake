@@ -1,5 +1,5 @@
 # 32-bit Intel (i386) on Debian's multiarch: the cross compiler of g++-i686-linux-gnu, the :i386 libraries.
-#   cmake -S . -B build-i386 -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux-gnu.cmake -DALIGNARIX_QT5=ON -DALIGNARIX32=ON
+#   cmake -S . -B build-i386 -DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/i386-linux-gnu.cmake -DALIGNARIX_QT5=ON -DALIGNARIX32=ON
 # Qt's moc, uic and rcc are the build machine's own (amd64); everything linked is i386.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,13 @@ TEST_F(CustomIconSave, SaveSetsTheTypesIconAndATypeChangeReplacesIt) {
     const QString aa = CustomIcon::customIconOf(file);
     EXPECT_TRUE(aa.startsWith(QStringLiteral("file://"))) << aa.toStdString();
     EXPECT_TRUE(aa.endsWith(QStringLiteral("/Alignarix/icons/AaImage.png"))) << aa.toStdString();
+    // The desktop's own tool reads the same.
+    QProcess gio;
+    gio.start(QStringLiteral("gio"),
+              {QStringLiteral("info"), QStringLiteral("-a"), QStringLiteral("metadata::custom-icon"), file});
+    ASSERT_TRUE(gio.waitForFinished(30000));
+    EXPECT_TRUE(
+        QString::fromUtf8(gio.readAllStandardOutput()).contains(QStringLiteral("metadata::custom-icon: ") + aa));
     for (auto [type, image] :
          {std::pair{0, "NtImage.png"}, {3, "PlasmidImage.png"}, {2, "OtherImage.png"}, {9, "NtImage.png"}}) {
         doc->factorDic().gBioProperty = type;
