@@ -13,30 +13,32 @@
 
 namespace CustomIcon {
 
-QString imageNameForBioProperty(qint64 bioProperty) {
+namespace {
+struct TypeIcon {
+    const char* image;
+    const char* icon;
+};
+
+TypeIcon typeIcon(qint64 bioProperty) {
     switch (bioProperty) {
     case 1:
-        return QStringLiteral("AaImage.png");
+        return {"AaImage.png", "application-x-alignarix-protein"};
     case 2:
-        return QStringLiteral("OtherImage.png");
+        return {"OtherImage.png", "application-x-alignarix-other"};
     case 3:
-        return QStringLiteral("PlasmidImage.png");
+        return {"PlasmidImage.png", "application-x-alignarix-plasmid"};
     default:
-        return QStringLiteral("NtImage.png");
+        return {"NtImage.png", "application-x-alignarix-dna"};
     }
+}
+} // namespace
+
+QString imageNameForBioProperty(qint64 bioProperty) {
+    return QString::fromLatin1(typeIcon(bioProperty).image);
 }
 
 QString iconNameForBioProperty(qint64 bioProperty) {
-    switch (bioProperty) {
-    case 1:
-        return QStringLiteral("application-x-alignarix-protein");
-    case 2:
-        return QStringLiteral("application-x-alignarix-other");
-    case 3:
-        return QStringLiteral("application-x-alignarix-plasmid");
-    default:
-        return QStringLiteral("application-x-alignarix-dna");
-    }
+    return QString::fromLatin1(typeIcon(bioProperty).icon);
 }
 
 QString imageFolder() {
