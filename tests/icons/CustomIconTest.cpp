@@ -139,7 +139,8 @@ TEST_F(NoSessionBus, UnwritableDataFolderNeverFailsTheSave) {
 }
 
 TEST_F(CustomIconSave, SaveSetsTheTypesIconAndATypeChangeReplacesIt) {
-    if (!onSessionBus()) GTEST_SKIP() << "runs under dbus-run-session (CustomIcon.OnTheSessionBus)";
+    if (!onSessionBus() || qEnvironmentVariableIsSet("ALX_NO_GVFS"))
+        GTEST_SKIP() << "runs under dbus-run-session (CustomIcon.OnTheSessionBus)";
     auto doc = document(1);
     const QString file = path(QStringLiteral("doc.alrx"));
     QString error;
@@ -164,8 +165,25 @@ TEST_F(CustomIconSave, SaveSetsTheTypesIconAndATypeChangeReplacesIt) {
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("data/Alignarix/icons/OtherImage.png"))));
 }
 
+TEST_F(CustomIconSave, WithoutGvfsTheSaveStands) {
+    if (!qEnvironmentVariableIsSet("ALX_NO_GVFS"))
+        GTEST_SKIP() << "runs with GIO's local store only (CustomIcon.WithoutGvfs)";
+    auto doc = document(3);
+    doc->changeWillOccur();
+    doc->changeHadOccur();
+    const QString file = path(QStringLiteral("map.alrx"));
+    QString error;
+    ASSERT_TRUE(doc->writeToURL(file, &error)) << error.toStdString();
+    EXPECT_FALSE(doc->isDocumentEdited());
+    EXPECT_TRUE(CustomIcon::customIconOf(file).isEmpty());
+    QString why;
+    EXPECT_FALSE(CustomIcon::setCustomIcon(file, path(QStringLiteral("a.png")), &why));
+    EXPECT_FALSE(why.isEmpty());
+}
+
 TEST_F(CustomIconSave, MissingImageIsNoFailure) {
-    if (!onSessionBus()) GTEST_SKIP() << "runs under dbus-run-session (CustomIcon.OnTheSessionBus)";
+    if (!onSessionBus() || qEnvironmentVariableIsSet("ALX_NO_GVFS"))
+        GTEST_SKIP() << "runs under dbus-run-session (CustomIcon.OnTheSessionBus)";
     QString why;
     const QString file = path(QStringLiteral("x.alrx"));
     QFile f(file);
