@@ -39,6 +39,9 @@ DocumentController::DocumentController(UserDefaults& defaults, QObject* parent)
     m_openPanel = [](QWidget* parent, const QString& folder) {
         return QFileDialog::getOpenFileNames(parent, tr("Open"), folder, openFilter());
     };
+    m_insertPanel = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getOpenFileNames(parent, tr("Insert File"), folder, insertFilter());
+    };
     m_savePanel = [](QWidget* parent, const QString& suggested, const QString& extension) {
         const QString filter = tr("Alignarix document (*.%1)").arg(extension);
         return QFileDialog::getSaveFileName(parent, tr("Save As"), suggested, filter);
@@ -61,7 +64,12 @@ DocumentController::~DocumentController() {
     }
 }
 
+QString DocumentController::insertFilter() {
+    return tr("Insertable files (%1)").arg(MyDocument::insertFilePatterns().join(QLatin1Char(' ')));
+}
+
 void DocumentController::setPanels(OpenPanel open, SavePanel save) {
+    m_insertPanel = open;
     m_openPanel = std::move(open);
     m_savePanel = std::move(save);
 }
@@ -216,7 +224,7 @@ void DocumentController::insertFile(MyDocumentWindow* window) {
     MyDocument* doc = window->document();
     const QFileInfo source(doc->MyFilePath());
     const QString folder = source.isAbsolute() ? source.absolutePath() : QString();
-    const QStringList paths = m_openPanel(window, folder);
+    const QStringList paths = m_insertPanel(window, folder);
     if (paths.isEmpty()) return;
     std::vector<Diagnostic> alerts;
     doc->insertFiles(paths, &alerts);

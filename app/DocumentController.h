@@ -38,7 +38,10 @@ public:
     // The file panels; tests answer them without a dialog.
     using OpenPanel = std::function<QStringList(QWidget* parent, const QString& folder)>;
     using SavePanel = std::function<QString(QWidget* parent, const QString& suggestedPath, const QString& extension)>;
+    // The insert panel is the open panel with the insert's own filter; setPanels answers both.
     void setPanels(OpenPanel open, SavePanel save);
+    // The insert panel's filter: only the files that the insert reads.
+    static QString insertFilter();
 
 Q_SIGNALS:
     void lastWindowClosed();
@@ -58,5 +61,6 @@ private:
     UserDefaults& m_defaults;
     std::vector<MyDocumentWindow*> m_windows;
     OpenPanel m_openPanel;
+    OpenPanel m_insertPanel;
     SavePanel m_savePanel;
 };

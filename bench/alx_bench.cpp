@@ -23,6 +23,8 @@
 //                                             see AnalysisBench.h
 //   alx_bench translate IN.fas FRAME OUT.fas  the translation view's rows of a whole document
 //   alx_bench trace IN.ab1 PREFIX             the trace viewer in 40-base windows: PREFIX-N.png, 800 x 600
+//   alx_bench dump IN, rewrite IN OUT, generate-exchange OUT [--wide]: documents between the builds, AlxDump.h
+#include "AlxDump.h"
 #include "AlxMapCommands.h"
 #include "AnalysisBench.h"
 #include "analysis/CodonTranslator.h"
@@ -89,7 +91,8 @@ int usage() {
                  "       | tree IN OUT [nj|upgma] [--protein] [--phylip INFILE] | items LINES TWINS OUT\n"
                  "       | dupcheck ITEMS OUT | webtext DOC OUT | webimport DOC RESULT OUT\n"
                  "       | generate ROWS COLUMNS OUT related | plot IN TYPE W OUT | primers IN OUT [KEY=VALUE...]\n"
-                 "       | molweight IN [--protein] [OUT]\n");
+                 "       | molweight IN [--protein] [OUT]\n"
+                 "       | dump IN | rewrite IN OUT | generate-exchange OUT [--wide]\n");
     return 2;
 }
 
@@ -744,6 +747,10 @@ int main(int argc, char** argv) {
     if (cmd == "dupcheck" && argc == 4) return dupcheck(argv[2], argv[3]);
     if (cmd == "webtext" && argc == 4) return webText(argv[2], argv[3]);
     if (cmd == "webimport" && argc == 5) return webImport(argv[2], argv[3], argv[4]);
+    if (cmd == "dump" && argc == 3) return dumpCommand(argv[2]);
+    if (cmd == "rewrite" && argc == 4) return rewriteCommand(argv[2], argv[3]);
+    if (cmd == "generate-exchange" && (argc == 3 || (argc == 4 && QByteArray(argv[3]) == "--wide")))
+        return generateExchangeCommand(argv[2], argc == 4);
     if (cmd == "translate" && argc == 5) return translate(argv[2], std::atol(argv[3]), argv[4]);
 #if defined(ALX_BENCH_UI)
     if (cmd == "trace" && argc == 4) return trace(argc, argv, argv[2], argv[3]);

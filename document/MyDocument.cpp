@@ -6,6 +6,7 @@
 #include "formats/ReadOldFile.h"
 #include "formats/TextReader.h"
 #include "formats/TraceReaders.h"
+#include "icons/CustomIcon.h"
 #include "platform/Messages.h"
 #include "platform/UserDefaults.h"
 
@@ -346,12 +347,22 @@ bool MyDocument::writeToURL(const QString& path, QString* error) {
         if (error) *error = why.isEmpty() ? file.errorString() : why;
         return false;
     }
+#if defined(ALIGNARIX32)
+    saveIconImage(path, factorDic().gBioProperty);
+#endif
     // Only a written file ends the history: a failed save keeps it, and the changed mark.
     m_fileStamp = stampOf(path);
     m_undo->clear();
     setEdited(false);
     Q_EMIT undoStateChanged();
     return true;
+}
+
+void MyDocument::saveIconImage(const QString& path, qint64 bioProperty) {
+    QString why;
+    const QString image = CustomIcon::installedImage(bioProperty, &why);
+    if (image.isEmpty() || !CustomIcon::setCustomIcon(path, image, &why))
+        qInfo("saveIconImage: no custom icon for %s: %s", qPrintable(path), qPrintable(why));
 }
 
 bool MyDocument::revertToSaved(std::vector<Diagnostic>* alerts) {
@@ -382,6 +393,17 @@ void MyDocument::setFileName(const QString& path, const QString& type) {
 
 bool MyDocument::saveNeedsConfirmation() const {
     return m_nameDerived && QFileInfo::exists(m_fileName);
+}
+
+QStringList MyDocument::insertFilePatterns() {
+    QStringList patterns;
+    for (const char* ext : {"alrx", "aln", "alcq", "fas", "scf", "ab1", "abi", "fsa"}) {
+        const QString lower = QString::fromLatin1(ext);
+        patterns << QStringLiteral("*.") + lower << QStringLiteral("*.") + lower.toUpper();
+    }
+    // Plain text as the insert compares it: "txt" and "TEXT".
+    patterns << QStringLiteral("*.txt") << QStringLiteral("*.TEXT");
+    return patterns;
 }
 
 void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* alerts) {

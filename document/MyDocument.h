@@ -82,7 +82,12 @@ public:
     static QString typeForFile(const QString& path);
     // The extension of a saved document by gBioProperty.
     static QString extensionForBioProperty(qint64 bioProperty);
+#if defined(ALIGNARIX32)
+    // The 32-bit build always saves "alrx"; the custom file icon tells the sequence types apart.
+    QString saveExtension() const { return QStringLiteral("alrx"); }
+#else
     QString saveExtension() const { return extensionForBioProperty(factorDic().gBioProperty); }
+#endif
 
     QString fileName() const { return m_fileName; } // the file the document refers to; empty when new
     QString fileType() const { return m_fileType; }
@@ -98,6 +103,9 @@ public:
     // writeToURL:ofType:error: The save: settings to the defaults, the archive written atomically,
     // then the history emptied and the document marked unchanged. A failed write changes nothing.
     bool writeToURL(const QString& path, QString* error);
+    // saveIconImage:property: Gives the written native file at path the custom icon of its sequence type
+    // (32-bit build). A failure is one trace line: the save stands and nothing is shown.
+    static void saveIconImage(const QString& path, qint64 bioProperty);
     // Copies the layout settings, colours, font and codon tables into the defaults.
     void copySettingsToDefaults();
     // Reads the document's file again; the history and the changed mark go.
@@ -111,6 +119,9 @@ public:
     // modification time differ); false when the document has no file of its own yet.
     bool fileChangedOnDisk() const;
 
+    // The name patterns of the files that insertFiles reads, each extension in the lower and the upper case
+    // that it compares.
+    static QStringList insertFilePatterns();
     // insertFileSheetDidEnd: appends the contents of files to the document as one undo step.
     void insertFiles(const QStringList& paths, std::vector<Diagnostic>* alerts);
 

@@ -32,3 +32,15 @@ inline qint64 saturatingMul(qint64 a, qint64 b) {
     if (!__builtin_mul_overflow(a, b, &r)) return r;
     return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
 }
+
+// a * b / c truncated toward zero, without the overflow of a * b (c not 0). Where the machine has no
+// 128-bit integers (i386) a product beyond 64 bits is divided in long double.
+inline qint64 mulDiv(qint64 a, qint64 b, qint64 c) {
+#if defined(__SIZEOF_INT128__)
+    return qint64(__int128(a) * b / c);
+#else
+    qint64 p = 0;
+    if (!__builtin_mul_overflow(a, b, &p)) return p / c;
+    return qint64(static_cast<long double>(a) * static_cast<long double>(b) / static_cast<long double>(c));
+#endif
+}

@@ -1,6 +1,6 @@
 # Fails when a source file includes a header from a folder on a higher floor.
 #   cmake -DROOT=<source dir> -P scripts/floors.cmake
-set(FLOORS platform model "formats analysis" library document views ui app)
+set(FLOORS platform model "formats analysis" "library icons" document views ui app)
 set(level 0)
 foreach(floor ${FLOORS})
     separate_arguments(dirs UNIX_COMMAND "${floor}")

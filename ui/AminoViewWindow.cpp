@@ -15,7 +15,12 @@
 #include <QVBoxLayout>
 
 namespace {
+#if defined(ALIGNARIX32)
+// The 32-bit build saves every native document as "alrx"; the custom icon shows the amino-acid type.
+const QString kAminoExtension = QStringLiteral("alrx");
+#else
 const QString kAminoExtension = QStringLiteral("alra");
+#endif
 
 QString withExtension(QString path) {
     if (!path.endsWith(QLatin1Char('.') + kAminoExtension, Qt::CaseInsensitive))
@@ -23,11 +28,16 @@ QString withExtension(QString path) {
     return path;
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeBytes(const QString& path, const QByteArray& bytes, qint64 bioProperty, QString* error) {
     QSaveFile file(withExtension(path));
     // Atomic: a failed write leaves no file and the old one whole.
     const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!ok && error) *error = file.errorString();
+#if defined(ALIGNARIX32)
+    if (ok) MyDocument::saveIconImage(withExtension(path), bioProperty);
+#else
+    Q_UNUSED(bioProperty)
+#endif
     return ok;
 }
 } // namespace
@@ -103,23 +113,26 @@ QString AminoViewWindow::proposedName() const {
 }
 
 bool AminoViewWindow::writeAminoFile(const QString& path, QString* error) const {
-    return writeBytes(path, archiveFactorDic(m_aminoView2->aminoFileDic()), error);
+    const FactorDic dic = m_aminoView2->aminoFileDic();
+    return writeBytes(path, archiveFactorDic(dic), dic.gBioProperty, error);
 }
 
 void AminoViewWindow::makeAminoFile() {
     // The translation as it is when the panel opens.
-    const QByteArray bytes = archiveFactorDic(m_aminoView2->aminoFileDic());
+    const FactorDic dic = m_aminoView2->aminoFileDic();
+    const QByteArray bytes = archiveFactorDic(dic);
+    const qint64 bioProperty = dic.gBioProperty;
     auto* panel = new QFileDialog(this, tr("Save Translation"));
     panel->setObjectName(QStringLiteral("makeAminoFilePanel"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setWindowModality(Qt::WindowModal);
-    panel->setNameFilter(tr("Amino-acid documents (*.alra)"));
+    panel->setNameFilter(tr("Amino-acid documents (*.%1)").arg(kAminoExtension));
     panel->setDefaultSuffix(kAminoExtension);
     const QString folder = m_document->fileName().isEmpty() ? QString() : QFileInfo(m_document->fileName()).path();
     if (!folder.isEmpty()) panel->setDirectory(folder);
     panel->selectFile(proposedName() + QLatin1Char('.') + kAminoExtension);
     connect(panel, &QFileDialog::fileSelected, this,
-            [bytes](const QString& path) { writeBytes(path, bytes, nullptr); });
+            [bytes, bioProperty](const QString& path) { writeBytes(path, bytes, bioProperty, nullptr); });
     panel->open();
 }

@@ -1,5 +1,6 @@
 #include "views/SchemeView.h"
 
+#include "platform/Numeric.h"
 #include "views/MyView.h"
 #include "views/TextMetrics.h"
 
@@ -52,7 +53,7 @@ void SchemeView::drawRect(double width, double height, const TextMetrics& metric
     const PackedColor fore = packColor(d.gForeColor), identity = packColor(d.gIdentityColor);
     const double nameHeight = metrics.height(font);
     // W x columns can pass 64 bits on huge documents.
-    auto scale = [&](qint64 v) { return double(qint64(__int128(v) * W / T)); };
+    auto scale = [&](qint64 v) { return double(mulDiv(v, W, T)); };
     for (qint64 i = 0; i < n; ++i) {
         const Sequence& row = *rows[size_t(i)];
         const qint64 f = row.gFrontSpace(), L = row.gSequence().size(), G = row.HiFnCount(f + L);

@@ -185,13 +185,65 @@ TEST_F(DocumentWindow, UnsavedChangesAreAskedFor) {
 }
 
 TEST_F(DocumentWindow, SaveAsTakesTheExtensionOfTheSequenceType) {
-    MyDocumentWindow* w = controller->newDocument();
-    w->document()->factorDic().gBioProperty = 1;
-    saveAnswer = dir.filePath(QStringLiteral("protein"));
-    ASSERT_TRUE(controller->saveDocumentAs(w));
-    EXPECT_EQ(w->document()->fileName(), dir.filePath(QStringLiteral("protein.alra")));
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("protein.alra"))));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("protein.alra[*]"));
+    QString offered;
+    controller->setPanels([this](QWidget*, const QString&) { return openAnswer; },
+                          [&](QWidget*, const QString&, const QString& extension) {
+                              offered = extension;
+                              return saveAnswer;
+                          });
+#if defined(ALIGNARIX32)
+    // The 32-bit build always saves "alrx"; the custom file icon shows the type.
+    const char* const extensions[] = {"alrx", "alrx", "alrx", "alrx"};
+#else
+    const char* const extensions[] = {"alrx", "alra", "alro", "alrp"};
+#endif
+    for (int type = 0; type < 4; ++type) {
+        MyDocumentWindow* w = controller->newDocument();
+        w->document()->factorDic().gBioProperty = type;
+        const QString name = QStringLiteral("type%1").arg(type);
+        saveAnswer = dir.filePath(name);
+        ASSERT_TRUE(controller->saveDocumentAs(w));
+        const QString file = name + QLatin1Char('.') + QLatin1String(extensions[type]);
+        EXPECT_EQ(offered, QLatin1String(extensions[type]));
+        EXPECT_EQ(w->document()->fileName(), dir.filePath(file));
+        EXPECT_TRUE(QFile::exists(dir.filePath(file)));
+        EXPECT_EQ(w->windowTitle(), file + QStringLiteral("[*]"));
+    }
+}
+
+TEST_F(DocumentWindow, InsertPanelOffersOnlyWhatTheInsertReads) {
+    const QString filter = DocumentController::insertFilter();
+    EXPECT_FALSE(filter.contains(QLatin1String("ABIF"), Qt::CaseInsensitive)) << filter.toStdString();
+    EXPECT_FALSE(filter.contains(QLatin1String(".alra"))) << filter.toStdString();
+    // Every offered name is read: a FASTA text under each extension of the text kinds, native and ClustalW
+    // documents under theirs, in both cases; each inserts its rows.
+    MyDocumentWindow* source = controller->newDocument();
+    source->document()->factorDic().gSequenceArray = {std::make_shared<Sequence>()};
+    source->document()->factorDic().gSequenceArray[0]->setgSequence("ACGT");
+    source->document()->factorDic().gSuperSeqArray = source->document()->factorDic().gSequenceArray;
+    QString error;
+    ASSERT_TRUE(source->document()->writeToURL(dir.filePath(QStringLiteral("native.alrx")), &error));
+    const QByteArray native = [&] {
+        QFile f(dir.filePath(QStringLiteral("native.alrx")));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    const QByteArray aln = "CLUSTAL W (1.83) multiple sequence alignment\n\none   ACGT\ntwo   ACGA\n";
+    for (const QString& pattern : MyDocument::insertFilePatterns()) {
+        ASSERT_TRUE(filter.contains(pattern));
+        const QString ext = pattern.mid(2);
+        if (QStringList{QStringLiteral("scf"), QStringLiteral("ab1"), QStringLiteral("abi"), QStringLiteral("fsa")}
+                .contains(ext.toLower()))
+            continue; // the trace kinds are read by the trace tests
+        QByteArray bytes = ">one\nACGT\n";
+        if (ext.toLower() == QLatin1String("alrx")) bytes = native;
+        if (ext.toLower() == QLatin1String("aln")) bytes = aln;
+        if (ext.toLower() == QLatin1String("alcq")) continue; // the older format's reader has its own fixtures
+        MyDocumentWindow* w = controller->newDocument();
+        openAnswer = QStringList{writeFasta(QStringLiteral("insert.") + ext, bytes)};
+        w->action(QStringLiteral("insertFile:"))->trigger();
+        EXPECT_FALSE(w->document()->factorDic().gSequenceArray.empty()) << pattern.toStdString();
+    }
 }
 
 TEST_F(DocumentWindow, UnreadableFilesOpenNoWindow) {

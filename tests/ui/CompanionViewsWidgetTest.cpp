@@ -2,6 +2,7 @@
 // With ALX_PICTURES set to a folder, the windows are also written there as PNG files.
 #include "app/DocumentController.h"
 #include "document/MyDocument.h"
+#include "icons/CustomIcon.h"
 #include "support/TestSupport.h"
 #include "ui/Alert.h"
 #include "ui/AminoViewWindow.h"
@@ -199,24 +200,35 @@ TEST_F(CompanionViews, TranslationWindowIsReadOnlyAndMapsSelectionsBack) {
     EXPECT_EQ(amino->aminoView2().factorDic()->gSequenceArray[0]->gSequence(), QByteArray("HGQIWAx"));
     EXPECT_EQ(amino->aminoView2().translatedRows(), 1);
 
-    // Saving: "-AA" and ".alra", the translated rows only.
+    // Saving: "-AA" and ".alra" (".alrx" in the 32-bit build), the translated rows only.
+#if defined(ALIGNARIX32)
+    const QString extension = QStringLiteral("alrx");
+#else
+    const QString extension = QStringLiteral("alra");
+#endif
     EXPECT_EQ(amino->proposedName(), w->document()->displayName() + QStringLiteral("-AA"));
     const QString saved = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(amino->writeAminoFile(saved));
-    ASSERT_TRUE(QFile::exists(saved + QStringLiteral(".alra")));
-    MyDocumentWindow* back = controller->openDocument(saved + QStringLiteral(".alra"));
+    ASSERT_TRUE(QFile::exists(saved + QLatin1Char('.') + extension));
+#if defined(ALIGNARIX32)
+    // On a session bus with gvfs (CustomIcon.TranslationOnTheSessionBus) the file gets the amino-acid icon.
+    if (qEnvironmentVariableIsSet("ALX_SESSION_BUS")) {
+        EXPECT_TRUE(CustomIcon::customIconOf(saved + QStringLiteral(".alrx")).endsWith(QStringLiteral("/AaImage.png")));
+    }
+#endif
+    MyDocumentWindow* back = controller->openDocument(saved + QLatin1Char('.') + extension);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->document()->factorDic().gBioProperty, 1);
     EXPECT_EQ(back->document()->factorDic().gSuperSeqArray.size(), 2u);
     EXPECT_FALSE(amino->writeAminoFile(dir.filePath(QStringLiteral("no/such/folder/x"))));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no/such/folder/x.alra"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no/such/folder/x.") + extension)));
     // The save panel: a sheet on the translation window, proposing the name.
     amino->makeAminoFile();
     auto* panel = amino->findChild<QFileDialog*>(QStringLiteral("makeAminoFilePanel"));
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
     EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
-    EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("alra"));
+    EXPECT_EQ(panel->defaultSuffix(), extension);
     panel->reject();
     // The status field of the translation window.
     w->setNumAndName(QStringLiteral("status"), StatusSender::TranslationView);
