@@ -28,8 +28,11 @@ public:
     // for printers, PDF and EPS, where text stays text at any scale.
     void setVectorGlyphs(bool on) { m_vectorGlyphs = on; }
 
-
     void paint(QPainter& painter, const DrawList& list);
+
+    // The pixels of an image for an Image operation, and back (sharing the pixels, no copy).
+    static std::shared_ptr<const DrawImage> drawImage(const QImage& image);
+    static QImage imageOf(const DrawImage& image);
 
 private:
     const QImage& glyphImage(char16_t ch, PackedColor color, qreal dpr);
@@ -40,5 +43,4 @@ private:
     double m_height = 0, m_originX = 0, m_originY = 0;
     QHash<quint64, QImage> m_glyphs;
     bool m_vectorGlyphs = false;
-
 };

@@ -1,12 +1,14 @@
 #include "ui/EpsExport.h"
 
 #include "ui/AlignmentPainter.h"
+#include "ui/EpsStream.h"
 #include "ui/EpsWriter.h"
 #include "ui/PagePrinter.h"
 #include "views/MyView.h"
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -14,12 +16,12 @@ namespace {
 constexpr double kBand = 2000; // points of the alignment drawn at a time
 }
 
-bool writeAlignmentEps(const MyView& view, const QString& path, QString* error) {
+namespace {
+
+// The alignment through cairo's EPS surface, which holds the whole page until it ends: for the pictures
+// the streamed writer cannot make (translucent colours).
+bool writeAlignmentEpsThroughCairo(const MyView& view, const QString& path, QString* error) {
     const QSizeF frame = view.frameSize();
-    if (frame.width() <= 0 || frame.height() <= 0) {
-        if (error) *error = QCoreApplication::translate("EpsExport", "There is nothing to draw.");
-        return false;
-    }
     EpsWriter eps(frame);
     QPainter painter;
     if (!painter.begin(&eps)) {
@@ -40,6 +42,46 @@ bool writeAlignmentEps(const MyView& view, const QString& path, QString* error) 
     }
     painter.end();
     return eps.write(path, error);
+}
+
+} // namespace
+
+bool writeAlignmentEps(const MyView& view, const QString& path, QString* error) {
+    const QSizeF frame = view.frameSize();
+    if (frame.width() <= 0 || frame.height() <= 0) {
+        if (error) *error = QCoreApplication::translate("EpsExport", "There is nothing to draw.");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    // Band by band, written as it is drawn: the file is the only whole picture.
+    EpsStream eps(file, frame, view.gFont);
+    AlignmentRenderer renderer(view);
+    for (double top = frame.height(); top > 0 && eps.supported(); top -= kBand) {
+        const double bottom = std::max(0.0, top - kBand);
+        const QRectF area(0, bottom, frame.width(), top - bottom);
+        // The overlays are a list of their own, so that the batched residues never cover them.
+        DrawList list, overlays;
+        renderer.renderBase(area, list);
+        renderer.renderOverlays(area, overlays);
+        const QRectF clip(0, frame.height() - top, frame.width(), top - bottom);
+        eps.paint(list, frame.height(), 0, 0, clip);
+        eps.paint(overlays, frame.height(), 0, 0, clip);
+    }
+    const bool written = eps.finish();
+    if (!eps.supported()) {
+        file.cancelWriting();
+        return writeAlignmentEpsThroughCairo(view, path, error);
+    }
+    if (!written || !file.commit()) {
+        if (error) *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 bool writePictureEps(const DrawList& picture, QSizeF size, const Font& font, const QString& path, QString* error,
