@@ -28,6 +28,7 @@ public:
     // for printers, PDF and EPS, where text stays text at any scale.
     void setVectorGlyphs(bool on) { m_vectorGlyphs = on; }
 
+
     void paint(QPainter& painter, const DrawList& list);
 
     // The pixels of an image for an Image operation, and back (sharing the pixels, no copy).
@@ -43,4 +44,5 @@ private:
     double m_height = 0, m_originX = 0, m_originY = 0;
     QHash<quint64, QImage> m_glyphs;
     bool m_vectorGlyphs = false;
+
 };
