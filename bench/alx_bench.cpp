@@ -59,11 +59,11 @@
 #include "views/WaveView.h"
 
 #include <QGuiApplication>
-#include <optional>
 #include <QImage>
 #include <QPainter>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #endif
 
