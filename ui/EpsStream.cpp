@@ -1,12 +1,15 @@
 #include "ui/EpsStream.h"
 
+#include <QGlyphRun>
 #include <QIODevice>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPen>
 #include <QPolygonF>
 #include <QStringList>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -72,6 +75,7 @@ EpsStream::EpsStream(QIODevice& out, QSizeF size, const Font& font)
     QFont unhinted = m_font;
     unhinted.setHintingPreference(QFont::PreferNoHinting);
     m_raw = QRawFont::fromFont(unhinted);
+    m_fonts.push_back(m_raw);
     const QFontMetricsF& fm = m_metrics.metrics(m_docFont);
     m_cellTextHeight = std::max(1.0, std::ceil(fm.height()));
     m_ascent = fm.ascent();
@@ -140,8 +144,8 @@ void EpsStream::header() {
 }
 
 int EpsStream::pageOf(const Glyph& g) const {
-    if (!m_psName.isEmpty() && ((g.ch >= 32 && g.ch < 127) || (g.ch >= 160 && g.ch < 256))) return -1;
-    return int(g.index >> 8);
+    if (g.font == 0 && !m_psName.isEmpty() && ((g.ch >= 32 && g.ch < 127) || (g.ch >= 160 && g.ch < 256))) return -1;
+    return g.font << 16 | int(g.index >> 8);
 }
 
 void EpsStream::setColor(PackedColor c) {
@@ -187,20 +191,20 @@ void EpsStream::pathOut(const QPainterPath& path) {
     if (path.elementCount() > 0) word("h ");
 }
 
-void EpsStream::defineGlyph(quint32 index) {
-    if (index >= m_defined.size()) m_defined.resize(index + 1, false);
-    if (m_defined[index]) return;
-    m_defined[index] = true;
-    const quint32 page = index >> 8;
-    if (page >= m_fontPages.size()) m_fontPages.resize(page + 1, false);
-    if (!m_fontPages[page]) {
-        m_fontPages[page] = true;
+void EpsStream::defineGlyph(const Glyph& g) {
+    const quint64 key = quint64(g.font) << 32 | g.index;
+    if (m_defined.contains(key)) return;
+    m_defined.insert(key);
+    const int page = pageOf(g);
+    if (!m_fontPages.contains(page)) {
+        m_fontPages.insert(page);
         m_buffer.append("/G" + QByteArray::number(page) + " /F" + QByteArray::number(page) + " P\n");
     }
     // The outline in the device's orientation (y down), at the font's size in points.
-    const QPainterPath path = m_raw.isValid() ? m_raw.pathForGlyph(index) : QPainterPath();
+    const QRawFont& raw = m_fonts[size_t(g.font)];
+    const QPainterPath path = raw.isValid() ? raw.pathForGlyph(g.index) : QPainterPath();
     const QRectF box = path.boundingRect();
-    m_buffer.append("G" + QByteArray::number(page) + ' ' + QByteArray::number(index & 0xff) + " {0 0 ");
+    m_buffer.append("G" + QByteArray::number(page) + ' ' + QByteArray::number(g.index & 0xff) + " {0 0 ");
     number(std::floor(box.left()));
     number(std::floor(box.top()));
     number(std::ceil(box.right()));
@@ -208,6 +212,13 @@ void EpsStream::defineGlyph(quint32 index) {
     word("setcachedevice newpath ");
     pathOut(path);
     word("f} put\n");
+}
+
+int EpsStream::fontIdOf(const QRawFont& raw) {
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i] == raw) return int(i);
+    m_fonts.push_back(raw);
+    return int(m_fonts.size() - 1);
 }
 
 void EpsStream::show(std::vector<Glyph>& glyphs) {
@@ -218,7 +229,7 @@ void EpsStream::show(std::vector<Glyph>& glyphs) {
         const int page = pageOf(glyphs[i]);
         size_t end = i;
         while (end < glyphs.size() && pageOf(glyphs[end]) == page) {
-            if (page >= 0) defineGlyph(glyphs[end].index);
+            if (page >= 0) defineGlyph(glyphs[end]);
             ++end;
         }
         if (page != m_currentPage) {
@@ -241,6 +252,36 @@ void EpsStream::show(std::vector<Glyph>& glyphs) {
         i = end;
         flush();
     }
+}
+
+std::vector<EpsStream::Glyph> EpsStream::textGlyphs(const QString& text, QPointF baseline) {
+    std::vector<Glyph> glyphs;
+    const QList<quint32> indexes = m_raw.glyphIndexesForString(text);
+    const bool own = indexes.size() == text.size() && std::find(indexes.begin(), indexes.end(), 0u) == indexes.end();
+    if (own) { // every character in the font itself, one glyph each: laid out by its advances
+        const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(indexes);
+        double x = baseline.x();
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            glyphs.push_back({indexes[i], 0, char16_t(text[i].unicode()), QPointF(x, baseline.y())});
+            x += i < advances.size() ? advances[i].x() : 0;
+        }
+        return glyphs;
+    }
+    // Characters the font lacks come from the fonts the screen takes them from.
+    QTextLayout layout(text, m_font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return glyphs;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const int font = fontIdOf(run.rawFont());
+        const QList<quint32> ids = run.glyphIndexes();
+        const QList<QPointF> at = run.positions();
+        for (qsizetype i = 0; i < ids.size() && i < at.size(); ++i)
+            glyphs.push_back(
+                {ids[i], font, 0, QPointF(baseline.x() + at[i].x(), baseline.y() + at[i].y() - line.ascent())});
+    }
+    return glyphs;
 }
 
 void EpsStream::flushBatch() {
@@ -313,25 +354,15 @@ void EpsStream::paint(const DrawList& list, double height, double originX, doubl
                     break;
                 }
             if (!run) run = &m_runs.emplace_back(Run{op.color, at.y(), {}});
-            run->glyphs.push_back({*g, op.glyph, at});
+            run->glyphs.push_back({*g, 0, op.glyph, at});
             continue;
         }
         flushBatch();
         switch (op.kind) {
         case DrawOp::Text: {
             if (!m_raw.isValid() || op.text.isEmpty()) break;
-            const QList<quint32> indexes = m_raw.glyphIndexesForString(op.text);
-            const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(indexes);
-            std::vector<Glyph> glyphs;
-            glyphs.reserve(size_t(indexes.size()));
-            double x = r.x();
-            const bool oneToOne = indexes.size() == op.text.size();
-            for (qsizetype i = 0; i < indexes.size(); ++i) {
-                glyphs.push_back(
-                    {indexes[i], oneToOne ? char16_t(op.text[i].unicode()) : u'\0', QPointF(x, r.y() + m_ascent)});
-                x += i < advances.size() ? advances[i].x() : 0;
-            }
             setColor(op.color);
+            std::vector<Glyph> glyphs = textGlyphs(op.text, QPointF(r.x(), r.y() + m_ascent));
             show(glyphs);
             break;
         }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <QRectF>
+#include <QSet>
 #include <QSizeF>
 
 #include <vector>
@@ -33,18 +34,22 @@ public:
 
 private:
     struct Glyph {
-        quint32 index; // in the font file
+        quint32 index; // in its font file
+        int font;      // in m_fonts; 0 is the picture's own font
         char16_t ch;   // the character it shows, 0 when that is not one character
         QPointF at;
     };
-    // The font a glyph is shown in: the named font (-1) or a Type 3 page of 256 glyphs.
+    // The font a glyph is shown in: the named font (-1) or a Type 3 page of 256 glyphs of a font.
     int pageOf(const Glyph& g) const;
+    int fontIdOf(const QRawFont& raw);
+    // A text's glyphs from its baseline's left end, as the screen lays it out.
+    std::vector<Glyph> textGlyphs(const QString& text, QPointF baseline);
     void header();
     void flushBatch();
     void setColor(PackedColor c);
     // A run of glyphs on one baseline, shown with xshow; glyphs are defined first where they are new.
     void show(std::vector<Glyph>& glyphs);
-    void defineGlyph(quint32 index);
+    void defineGlyph(const Glyph& g);
     void pathOut(const QPainterPath& path);
     void number(double v);
     void word(const char* text);
@@ -62,9 +67,10 @@ private:
     double m_cellTextHeight = 0, m_ascent = 0;
     QHash<char16_t, quint32> m_glyphOf;
     QHash<char16_t, double> m_advanceOf;
-    std::vector<bool> m_defined;   // by glyph index
-    std::vector<bool> m_fontPages; // Type 3 fonts made, by glyph index / 256
-    int m_currentPage = -2;        // none yet
+    std::vector<QRawFont> m_fonts;
+    QSet<quint64> m_defined; // font << 32 | glyph index
+    QSet<int> m_fontPages;   // Type 3 fonts made, by page
+    int m_currentPage = -2;  // none yet
     PackedColor m_color = 0;
     bool m_colorSet = false;
     bool m_supported = true;
