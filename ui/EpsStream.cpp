@@ -256,13 +256,13 @@ void EpsStream::show(std::vector<Glyph>& glyphs) {
 
 std::vector<EpsStream::Glyph> EpsStream::textGlyphs(const QString& text, QPointF baseline) {
     std::vector<Glyph> glyphs;
-    const QList<quint32> indexes = m_raw.glyphIndexesForString(text);
+    const auto indexes = m_raw.glyphIndexesForString(text);
     const bool own = indexes.size() == text.size() && std::find(indexes.begin(), indexes.end(), 0u) == indexes.end();
     if (own) { // every character in the font itself, one glyph each: laid out by its advances
-        const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(indexes);
+        const auto advances = m_raw.advancesForGlyphIndexes(indexes);
         double x = baseline.x();
-        for (qsizetype i = 0; i < indexes.size(); ++i) {
-            glyphs.push_back({indexes[i], 0, char16_t(text[i].unicode()), QPointF(x, baseline.y())});
+        for (int i = 0; i < int(indexes.size()); ++i) {
+            glyphs.push_back({indexes[i], 0, char16_t(text.at(i).unicode()), QPointF(x, baseline.y())});
             x += i < advances.size() ? advances[i].x() : 0;
         }
         return glyphs;
@@ -275,9 +275,9 @@ std::vector<EpsStream::Glyph> EpsStream::textGlyphs(const QString& text, QPointF
     if (!line.isValid()) return glyphs;
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const int font = fontIdOf(run.rawFont());
-        const QList<quint32> ids = run.glyphIndexes();
-        const QList<QPointF> at = run.positions();
-        for (qsizetype i = 0; i < ids.size() && i < at.size(); ++i)
+        const auto ids = run.glyphIndexes();
+        const auto at = run.positions();
+        for (int i = 0; i < int(ids.size()) && i < int(at.size()); ++i)
             glyphs.push_back(
                 {ids[i], font, 0, QPointF(baseline.x() + at[i].x(), baseline.y() + at[i].y() - line.ascent())});
     }
@@ -339,8 +339,7 @@ void EpsStream::paint(const DrawList& list, double height, double originX, doubl
         if (op.kind == DrawOp::Glyph) {
             auto g = m_glyphOf.find(op.glyph);
             if (g == m_glyphOf.end()) {
-                const QList<quint32> indexes =
-                    m_raw.isValid() ? m_raw.glyphIndexesForString(QString(QChar(op.glyph))) : QList<quint32>();
+                const auto indexes = m_raw.glyphIndexesForString(QString(QChar(op.glyph)));
                 g = m_glyphOf.insert(op.glyph, indexes.isEmpty() ? 0 : indexes.first());
                 m_advanceOf.insert(op.glyph, m_metrics.metrics(m_docFont).horizontalAdvance(QChar(op.glyph)));
             }

@@ -8,7 +8,6 @@
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
 #include "ui/NtViewSheet.h"
-#include "ui/PrintWindow.h"
 #include "ui/PrintedPage.h"
 #include "ui/WaveViewWindow.h"
 
@@ -21,7 +20,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -178,17 +176,9 @@ TEST_F(CompanionViews, TraceWindowPrintsItsWholeGrid) {
     EXPECT_GT(all.ops.size(), shown.list.ops.size()) << "the panels out of view are drawn too";
 
     const QString pdf = dir.filePath(QStringLiteral("trace.pdf"));
-    QPageLayout layout;
-    PrintWindow::setPrintPanelHook([&](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        layout = printer.pageLayout();
-        return true;
-    });
-    QPushButton* print = wave->findChild<QPushButton*>(QStringLiteral("printWaveView"));
-    ASSERT_TRUE(print);
-    print->click();
-    PrintWindow::setPrintPanelHook({});
+    const std::optional<QPageLayout> printed = alxtest::printToPdf(wave, QStringLiteral("printWaveView"), pdf);
+    ASSERT_TRUE(printed);
+    const QPageLayout& layout = *printed;
 
     // The page against the whole grid painted as the screen paints it.
     WaveLayout whole = shown;

@@ -6,7 +6,6 @@
 #include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/PagePrinter.h"
-#include "ui/PrintWindow.h"
 #include "ui/PrintedPage.h"
 
 #include <QAction>
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,17 +163,9 @@ TEST_F(DotSheet, PrintsThePlotAsShown) {
     ASSERT_GT(shown.width(), 540);
 
     const QString pdf = dir.filePath(QStringLiteral("dots.pdf"));
-    QPageLayout layout;
-    PrintWindow::setPrintPanelHook([&](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        layout = printer.pageLayout();
-        return true;
-    });
-    QPushButton* print = v->findChild<QPushButton*>(QStringLiteral("printDotBlotView"));
-    ASSERT_TRUE(print);
-    print->click();
-    PrintWindow::setPrintPanelHook({});
+    const std::optional<QPageLayout> printed = alxtest::printToPdf(v, QStringLiteral("printDotBlotView"), pdf);
+    ASSERT_TRUE(printed);
+    const QPageLayout& layout = *printed;
 
     QImage page = alxtest::printedPage(pdf, 1);
     ASSERT_FALSE(page.isNull());

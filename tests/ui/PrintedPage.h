@@ -2,16 +2,37 @@
 
 // A page of a printed PDF as pixels, and how far it is from the screen's picture of the same view.
 #include "support/TestSupport.h"
+#include "ui/PrintWindow.h"
 
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace alxtest {
+
+// Presses a Print button with the print panel answered: the pages go to the PDF file. The page layout
+// the printer had, or nothing when there is no such button.
+inline std::optional<QPageLayout> printToPdf(QWidget* owner, const QString& button, const QString& pdf) {
+    auto* print = owner->findChild<QPushButton*>(button);
+    if (!print) return std::nullopt;
+    QPageLayout layout;
+    PrintWindow::setPrintPanelHook([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        layout = printer.pageLayout();
+        return true;
+    });
+    print->click();
+    PrintWindow::setPrintPanelHook({});
+    return layout;
+}
 
 // Page n (from 1) of the PDF at 72 dpi (a pixel a point), by poppler's pdftoppm; null when missing.
 inline QImage printedPage(const QString& pdf, int page) {
