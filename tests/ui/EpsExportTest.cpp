@@ -160,6 +160,9 @@ TEST_F(EpsExport, OtherFontsScriptsAndTranslucentColoursLookLikeTheScreen) {
     selection->charNo = 5;
     selection->charNo2 = 30;
     d.gSelectedDicArray = {selection};
+    // Boxes: outlines, arrows and comments over the residues.
+    addBox(window, 4, 10, 40, 0, QStringLiteral("primer site"), true, false);
+    addBox(window, 7, 50, 70, 1, QStringLiteral("exon"), false, true);
     struct Case {
         const char* name;
         Font font;
