@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kBand = 2000; // points of the alignment drawn at a time
@@ -46,7 +48,8 @@ bool writeAlignmentEpsThroughCairo(const MyView& view, const QString& path, QStr
 
 } // namespace
 
-bool writeAlignmentEps(const MyView& view, const QString& path, QString* error) {
+bool writeAlignmentEps(const MyView& view, const QString& path, QString* error,
+                       const std::function<bool(qsizetype done, qsizetype total)>& progress) {
     const QSizeF frame = view.frameSize();
     if (frame.width() <= 0 || frame.height() <= 0) {
         if (error) *error = QCoreApplication::translate("EpsExport", "There is nothing to draw.");
@@ -60,7 +63,14 @@ bool writeAlignmentEps(const MyView& view, const QString& path, QString* error) 
     // Band by band, written as it is drawn: the file is the only whole picture.
     EpsStream eps(file, frame, view.gFont);
     AlignmentRenderer renderer(view);
-    for (double top = frame.height(); top > 0 && eps.supported(); top -= kBand) {
+    const qsizetype bands = qsizetype(std::ceil(frame.height() / kBand));
+    qsizetype band = 0;
+    for (double top = frame.height(); top > 0 && eps.supported(); top -= kBand, ++band) {
+        if (progress && !progress(band, bands)) {
+            file.cancelWriting();
+            if (error) error->clear();
+            return false;
+        }
         const double bottom = std::max(0.0, top - kBand);
         const QRectF area(0, bottom, frame.width(), top - bottom);
         // The overlays are a list of their own, so that the batched residues never cover them.
@@ -103,4 +113,19 @@ bool writePictureEps(const DrawList& picture, QSizeF size, const Font& font, con
     ap.paint(painter, picture);
     painter.end();
     return eps.write(path, error);
+}
+
+bool writeAlignmentEps(QWidget* parent, const MyView& view, const QString& path, QString* error) {
+    QProgressDialog sheet(QCoreApplication::translate("EpsExport", "Exporting..."),
+                          QCoreApplication::translate("EpsExport", "Cancel"), 0, 100, parent);
+    sheet.setObjectName(QStringLiteral("epsProgress"));
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.setMinimumDuration(400);
+    sheet.setAutoClose(false);
+    sheet.setAutoReset(false);
+    // The sheet is modal: setValue takes the events, the Cancel press among them.
+    return writeAlignmentEps(view, path, error, [&sheet](qsizetype done, qsizetype total) {
+        sheet.setValue(total > 0 ? int(done * 100 / total) : 0);
+        return !sheet.wasCanceled();
+    });
 }

@@ -295,6 +295,9 @@ void EpsStream::flushBatch() {
     }
     m_fills.clear();
     for (Run& run : m_runs) {
+        // Left to right, so that the text reads as it stands.
+        std::stable_sort(run.glyphs.begin(), run.glyphs.end(),
+                         [](const Glyph& a, const Glyph& b) { return a.at.x() < b.at.x(); });
         setColor(run.color);
         show(run.glyphs);
     }

@@ -179,7 +179,7 @@ bool exportPicture(QWidget* window, MyDocument& document, int tag, const Picture
     if (!choice) return false;
     QString error;
     if (!write(DocumentExport::withExtension(choice->path, tag), &error)) {
-        alertKey(window, QStringLiteral("cannotExport"), error);
+        if (!error.isEmpty()) alertKey(window, QStringLiteral("cannotExport"), error); // empty: cancelled
         return false;
     }
     return true;

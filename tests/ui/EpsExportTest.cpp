@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
@@ -146,6 +147,20 @@ TEST_F(EpsExport, AlignmentPictureHasItsBoundsAndLooksLikeTheScreen) {
     saveShots(printed, screen, QStringLiteral("eps"));
     // Text is smoothed a little differently by ghostscript; another picture differs by far more.
     EXPECT_LT(difference(screen, printed), 0.015);
+
+    // Cancelled from its progress: the file at the path stays as it was, and no reason is given.
+    const QByteArray before = head(eps);
+    std::vector<std::pair<qsizetype, qsizetype>> heard;
+    error = QStringLiteral("unset");
+    EXPECT_FALSE(writeAlignmentEps(view, eps, &error, [&heard](qsizetype done, qsizetype total) {
+        heard.emplace_back(done, total);
+        return false;
+    }));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(heard, (std::vector<std::pair<qsizetype, qsizetype>>{{0, 1}}));
+    EXPECT_EQ(head(eps), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("a.eps*")}, QDir::Files),
+              QStringList{QStringLiteral("a.eps")});
 }
 
 // A font that is not one of PostScript's own goes as glyphs of its outlines, names in other scripts from the

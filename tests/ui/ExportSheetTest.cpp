@@ -138,3 +138,18 @@ TEST_F(ExportSheet, TextExportRunsOnAWorkerAndItsCancelWritesNothing) {
     EXPECT_EQ(read(choice.path), QByteArray(">clone_one\nACGT\n\n>clone_two\nACGA\n\n"));
     EXPECT_FALSE(w->findChild<QProgressDialog*>(QStringLiteral("exportProgress")));
 }
+
+// File > Export > Alignment Picture: the default name, then the EPS written under its progress sheet.
+TEST_F(ExportSheet, AlignmentPictureFromTheMenu) {
+    MyDocumentWindow* w = open(">a\nACGT-ACGT\n>b\nACGA-ACGA\n");
+    ASSERT_TRUE(w);
+    choice = {dir.filePath(QStringLiteral("picture")), false};
+    exportItem(w, ExportTag::Alignment)->trigger();
+    EXPECT_EQ(suggestions, QStringList{QStringLiteral("f1.eps")});
+    EXPECT_EQ(gapBoxes, QList<bool>{false});
+    const QByteArray eps = read(choice.path + QStringLiteral(".eps"));
+    EXPECT_TRUE(eps.startsWith("%!PS-Adobe-3.0 EPSF-3.0"));
+    EXPECT_TRUE(eps.contains("%%Creator: Alignarix"));
+    EXPECT_TRUE(eps.contains("] X\n")) << "the residues go as runs of text";
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+}
