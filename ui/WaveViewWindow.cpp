@@ -188,7 +188,7 @@ WaveViewWindow::WaveViewWindow(MyViewWidget* myView, QWidget* parent) : QWidget(
     auto* print = new QPushButton(tr("Print..."), this);
     print->setObjectName(QStringLiteral("printWaveView"));
     connect(print, &QPushButton::clicked, this, &WaveViewWindow::printWaveView);
-    bar->addWidget(print);
+    bar->insertWidget(0, print); // first: a narrow window cuts the bar at the right
     bar->addStretch(1);
     layout->addWidget(controls);
 
