@@ -6,7 +6,8 @@
 //                                             and aligned, written as .alrx or .fas
 //   alx_bench info IN.alrx                    rows and residues of a native document
 //   alx_bench find IN.fas TERM PERCENT        term search, both strands, gaps skipped: hits
-//   alx_bench export IN.alrx OUT KIND         KIND fasta, nogaps or consensus: the text export
+//   alx_bench export IN.alrx OUT KIND         KIND fasta, nogaps or consensus: the text export;
+//                                             eps: the alignment picture
 //   alx_bench replace IN.fas TERM TEXT        find and replace, both strands, 100 %: hits replaced
 //   alx_bench generate-map RINGS LENGTH BOXES OUT   circular rows and boxes: OUT.fas, OUT.tsv, OUT.cirp
 //   alx_bench map IN OUT.eps [--boxes TSV] [--table OUT.tsv]   the plasmid map as EPS
@@ -55,7 +56,9 @@
 #if defined(ALX_BENCH_UI)
 #include "formats/TraceReaders.h"
 #include "ui/AlignmentPainter.h"
+#include "ui/EpsExport.h"
 #include "ui/QtTextMetrics.h"
+#include "views/MyView.h"
 #include "views/WaveView.h"
 
 #include <QGuiApplication>
@@ -63,6 +66,7 @@
 #include <QPainter>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #endif
 
@@ -357,12 +361,44 @@ int find(const char* in, const char* term, double percent) {
     return 0;
 }
 
-int exportText(const char* in, const char* out, const QByteArray& kind) {
+#if defined(ALX_BENCH_UI)
+// The alignment picture as File > Export writes it, laid out as the window lays it out.
+int exportEps(std::shared_ptr<FactorDic> dic, const char* out, qint64 readMs) {
     QElapsedTimer timer;
     timer.start();
+    const QtTextMetrics metrics;
+    MyView view(&metrics);
+    view.setFactorDic(std::move(dic));
+    view.setFactors();
+    view.makeBOXs();
+    QString error;
+    if (!writeAlignmentEps(view, QString::fromLocal8Bit(out), &error))
+        return std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error)), 1;
+    std::fprintf(stderr, "archive read %lld ms, eps written in %lld ms, peak %ld KiB\n", qint64(readMs),
+                 qint64(timer.elapsed()), peakKiB());
+    return 0;
+}
+#endif
+
+int exportText(int argc, char** argv, const char* in, const char* out, const QByteArray& kind) {
+    QElapsedTimer timer;
+    timer.start();
+#if defined(ALX_BENCH_UI)
+    std::optional<QGuiApplication> app;
+    if (kind == "eps") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app.emplace(argc, argv);
+    }
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#endif
     FactorDicReadResult r;
     if (!readArchive(in, &r)) return 1;
     const qint64 readMs = timer.restart();
+#if defined(ALX_BENCH_UI)
+    if (kind == "eps") return exportEps(std::make_shared<FactorDic>(std::move(r.dic)), out, readMs);
+#endif
     const int tag = kind == "consensus" ? ExportTag::Consensus : ExportTag::FASTA;
     if (kind != "fasta" && kind != "nogaps" && kind != "consensus") return usage();
     QString error;
@@ -733,7 +769,7 @@ int main(int argc, char** argv) {
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
     if (cmd == "info" && argc == 3) return info(argv[2]);
     if (cmd == "find" && argc == 5) return find(argv[2], argv[3], std::atof(argv[4]));
-    if (cmd == "export" && argc == 5) return exportText(argv[2], argv[3], QByteArray(argv[4]));
+    if (cmd == "export" && argc == 5) return exportText(argc, argv, argv[2], argv[3], QByteArray(argv[4]));
     if (cmd == "align") return align(argc, argv);
     if (cmd == "replace" && argc == 5) return replace(argv[2], argv[3], argv[4]);
     if (cmd == "generate-map") return generateMapCommand(argc, argv);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -42,9 +43,13 @@ std::optional<QByteArray> FASTASequenceOf(qint64 from, qint64 to, const Sequence
 }
 
 ExportStatus FASTASequence(const FactorDic& d, qint64 from, qint64 to, bool deleteGaps, const SpacePrompt& ask,
-                           TextSink& out) {
+                           TextSink& out, const ExportControl& control) {
     std::optional<SpaceAnswer> answer;
-    for (const SequencePtr& row : d.gSequenceArray) {
+    const size_t rows = d.gSequenceArray.size();
+    for (size_t i = 0; i < rows; ++i) {
+        if (control.cancelled()) return ExportStatus::Cancelled;
+        control.report(double(i) / double(rows));
+        const SequencePtr& row = d.gSequenceArray[i];
         const std::optional<QByteArray> slice = FASTASequenceOf(from, to, *row, deleteGaps);
         if (!slice) continue;
         const QString& name = row->gSequenceName();
@@ -60,8 +65,13 @@ ExportStatus FASTASequence(const FactorDic& d, qint64 from, qint64 to, bool dele
     return ExportStatus::Written;
 }
 
-ExportStatus boxReport(const FactorDic& d, bool deleteGaps, const SpacePrompt& ask, TextSink& out) {
-    for (const BoxDicPtr& box : d.gBoxArray) {
+ExportStatus boxReport(const FactorDic& d, bool deleteGaps, const SpacePrompt& ask, TextSink& out,
+                       const ExportControl& control) {
+    const size_t boxes = d.gBoxArray.size();
+    for (size_t i = 0; i < boxes; ++i) {
+        if (control.cancelled()) return ExportStatus::Cancelled;
+        control.report(double(i) / double(boxes));
+        const BoxDicPtr& box = d.gBoxArray[i];
         if (!box || !box->Sequence) continue;
         const qint64 a = box->charNo, b = box->charNo2;
         const QString head =
@@ -70,7 +80,7 @@ ExportStatus boxReport(const FactorDic& d, bool deleteGaps, const SpacePrompt& a
                 .arg(box->Sequence->ResidueNumber(a, d.gb0UnCount))
                 .arg(box->Sequence->ResidueNumber(b, d.gb0UnCount));
         if (!out.text(head)) return ExportStatus::Failed;
-        const ExportStatus s = FASTASequence(d, a, b, deleteGaps, ask, out);
+        const ExportStatus s = FASTASequence(d, a, b, deleteGaps, ask, out, {control.gbContinue, {}});
         if (s != ExportStatus::Written) return s;
         if (!out.ascii("\n", 1)) return ExportStatus::Failed;
     }
@@ -103,7 +113,7 @@ Consensus consensusOf(const FactorDic& d) {
 }
 
 ExportStatus writeTextExport(const FactorDic& d, int tag, const QString& path, bool deleteGaps, TextEncoding encoding,
-                             const SpacePrompt& ask, QString* error) {
+                             const SpacePrompt& ask, QString* error, const ExportControl& control) {
     TextFileWriter file(path, encoding);
     auto failed = [&] {
         if (error) *error = file.errorString();
@@ -115,12 +125,17 @@ ExportStatus writeTextExport(const FactorDic& d, int tag, const QString& path, b
     if (tag == ExportTag::Consensus) {
         QByteArray c = consensusOf(d).residues;
         c.replace("-", "");
-        if (!file.ascii(c)) return failed();
+        if (control.cancelled())
+            status = ExportStatus::Cancelled;
+        else if (!file.ascii(c))
+            return failed();
     } else if (d.gTheMode == 1 && !d.gBoxArray.empty()) {
-        status = boxReport(d, deleteGaps, ask, file);
+        status = boxReport(d, deleteGaps, ask, file, control);
     } else {
-        status = FASTASequence(d, 0, 0, deleteGaps, ask, file);
+        status = FASTASequence(d, 0, 0, deleteGaps, ask, file, control);
     }
+    // A cancel after the last row still writes nothing.
+    if (status == ExportStatus::Written && control.cancelled()) status = ExportStatus::Cancelled;
     if (status == ExportStatus::Failed) return failed();
     if (status == ExportStatus::Cancelled || file.bytesWritten() == 0) {
         file.cancel();
@@ -128,6 +143,35 @@ ExportStatus writeTextExport(const FactorDic& d, int tag, const QString& path, b
     }
     if (!file.commit()) return failed();
     return ExportStatus::Written;
+}
+
+std::shared_ptr<const FactorDic> exportSnapshot(const FactorDic& d) {
+    // Only what the exports read.
+    auto copy = std::make_shared<FactorDic>();
+    copy->gSequenceArray = d.gSequenceArray;
+    copy->gBoxArray = d.gBoxArray;
+    copy->gTheMode = d.gTheMode;
+    copy->gb0UnCount = d.gb0UnCount;
+    copy->gBioProperty = d.gBioProperty;
+    copy->bUseHiFnInConsensus = d.bUseHiFnInConsensus;
+    copy->findWithCodeOnlyTerm = d.findWithCodeOnlyTerm;
+    std::unordered_map<const Sequence*, SequencePtr> rows;
+    for (SequencePtr& row : copy->gSequenceArray) {
+        if (!row) continue;
+        SequencePtr frozen = std::make_shared<Sequence>(*row);
+        rows.emplace(row.get(), frozen);
+        row = std::move(frozen);
+    }
+    for (BoxDicPtr& box : copy->gBoxArray) {
+        if (!box) continue;
+        auto frozen = std::make_shared<BoxDic>(*box);
+        if (frozen->Sequence) {
+            const auto it = rows.find(frozen->Sequence.get());
+            frozen->Sequence = it != rows.end() ? it->second : std::make_shared<Sequence>(*frozen->Sequence);
+        }
+        box = std::move(frozen);
+    }
+    return copy;
 }
 
 QString defaultName(int tag, const QString& fileName) {

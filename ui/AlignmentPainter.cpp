@@ -8,6 +8,7 @@
 #include <QRawFont>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 QColor qColor(PackedColor c) {
@@ -33,6 +34,23 @@ const QImage& AlignmentPainter::glyphImage(char16_t ch, PackedColor color, qreal
     p.drawText(QPointF(0, fm.ascent()), text);
     p.end();
     return m_glyphs.insert(key, image).value();
+}
+
+std::shared_ptr<const DrawImage> AlignmentPainter::drawImage(const QImage& image) {
+    auto out = std::make_shared<DrawImage>();
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    out->width = argb.width();
+    out->height = argb.height();
+    out->pixels.resize(size_t(argb.width()) * size_t(argb.height()));
+    for (int y = 0; y < argb.height(); ++y)
+        std::memcpy(out->pixels.data() + size_t(y) * size_t(argb.width()), argb.constScanLine(y),
+                    size_t(argb.width()) * 4);
+    return out;
+}
+
+QImage AlignmentPainter::imageOf(const DrawImage& image) {
+    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height, image.width * 4,
+                  QImage::Format_ARGB32_Premultiplied);
 }
 
 void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
@@ -147,6 +165,9 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
             painter.setBrush(Qt::NoBrush);
             break;
         }
+        case DrawOp::Image:
+            if (op.image && op.image->width > 0 && op.image->height > 0) painter.drawImage(r, imageOf(*op.image));
+            break;
         }
     }
     flushAll();

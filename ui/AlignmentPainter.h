@@ -31,6 +31,10 @@ public:
 
     void paint(QPainter& painter, const DrawList& list);
 
+    // The pixels of an image for an Image operation, and back (sharing the pixels, no copy).
+    static std::shared_ptr<const DrawImage> drawImage(const QImage& image);
+    static QImage imageOf(const DrawImage& image);
+
 private:
     const QImage& glyphImage(char16_t ch, PackedColor color, qreal dpr);
 

@@ -20,6 +20,7 @@ CompanionViews::CompanionViews(QWidget* window, MyDocument* document, MyViewWidg
 void CompanionViews::waveView() {
     if (!m_waveWindow) {
         m_waveWindow = new WaveViewWindow(m_myView, m_window);
+        m_waveWindow->setDocument(m_document);
         QObject::connect(m_document, &MyDocument::waveDataWasEdited, m_waveWindow, &WaveViewWindow::upDate);
         QObject::connect(m_document, &MyDocument::changeOccurred, m_waveWindow, &WaveViewWindow::upDate);
         m_myView->setCursorHandler([this](const SequencePtr& row, qint64 column) {

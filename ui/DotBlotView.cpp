@@ -1,8 +1,10 @@
 #include "ui/DotBlotView.h"
 
 #include "ui/Alert.h"
+#include "ui/AlignmentPainter.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
+#include "ui/PagePrinter.h"
 #include "ui/QtTextMetrics.h"
 
 #include "analysis/BioFunctions.h"
@@ -234,9 +236,12 @@ void DotBlotView::buildControls() {
     m_blot = new QPushButton(tr("Plot"), this);
     m_blot->setDefault(true);
     m_close = new QPushButton(tr("Close"), this);
+    auto* printButton = new QPushButton(tr("Print..."), this);
+    printButton->setObjectName(QStringLiteral("printDotBlotView"));
     for (QPushButton* b : {selectButton, findButton, boxButton})
         buttons->addWidget(b);
     buttons->addStretch(1);
+    buttons->addWidget(printButton);
     buttons->addWidget(m_blot);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
@@ -245,6 +250,7 @@ void DotBlotView::buildControls() {
     connect(boxButton, &QPushButton::clicked, this, &DotBlotView::setBox);
     connect(m_blot, &QPushButton::clicked, this, &DotBlotView::blot);
     connect(m_close, &QPushButton::clicked, this, &DotBlotView::endDotBlotWindow);
+    connect(printButton, &QPushButton::clicked, this, &DotBlotView::printDotBlotView);
     connect(m_selectorX, qOverload<int>(&QComboBox::activated), this, [this] { setSequences(); });
     connect(m_selectorY, qOverload<int>(&QComboBox::activated), this, [this] { setSequences(); });
     resize(620, 720);
@@ -402,4 +408,20 @@ void DotBlotView::setFind() {
 
 void DotBlotView::setBox() {
     rangesTo(m_window->document()->factorDic().gBoxArray);
+}
+
+DrawList DotBlotView::picture(QSizeF* size) const {
+    const QImage& frame = m_canvas->framedImage();
+    DrawList list;
+    if (!frame.isNull()) list.image(AlignmentPainter::drawImage(frame), 0, 0, frame.width(), frame.height());
+    if (size) *size = frame.isNull() ? QSizeF() : QSizeF(frame.size());
+    return list;
+}
+
+void DotBlotView::printDotBlotView() {
+    QSizeF size;
+    const DrawList list = picture(&size);
+    if (size.isEmpty()) return;
+    printCompanionPicture(this, *m_window->document(), list, size,
+                          m_window->document()->factorDic().gAttributeDic.NSFont.value_or(Font{}));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/DotBlotJob.h"
+#include "views/AlignmentRenderer.h"
 #include "views/DotBlotPlot.h"
 
 #include <QDialog>
@@ -67,6 +68,10 @@ public:
     void select();
     void setFind();
     void setBox();
+    // The plot as the sheet shows it (the framed image), and its size.
+    DrawList picture(QSizeF* size) const;
+    // printDotBlotView: the plot shrunk to the page width.
+    void printDotBlotView();
 
     bool gbContinue() const { return m_job.isRunning(); }
     const DotBlotRequest& request() const { return m_request; }

@@ -1,25 +1,29 @@
 #include "ui/EpsExport.h"
 
 #include "ui/AlignmentPainter.h"
+#include "ui/EpsStream.h"
 #include "ui/EpsWriter.h"
 #include "ui/PagePrinter.h"
 #include "views/MyView.h"
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QProgressDialog>
+#include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kBand = 2000; // points of the alignment drawn at a time
 }
 
-bool writeAlignmentEps(const MyView& view, const QString& path, QString* error) {
+namespace {
+
+// The alignment through cairo's EPS surface, which holds the whole page until it ends: for the pictures
+// the streamed writer cannot make (translucent colours).
+bool writeAlignmentEpsThroughCairo(const MyView& view, const QString& path, QString* error) {
     const QSizeF frame = view.frameSize();
-    if (frame.width() <= 0 || frame.height() <= 0) {
-        if (error) *error = QCoreApplication::translate("EpsExport", "There is nothing to draw.");
-        return false;
-    }
     EpsWriter eps(frame);
     QPainter painter;
     if (!painter.begin(&eps)) {
@@ -42,6 +46,54 @@ bool writeAlignmentEps(const MyView& view, const QString& path, QString* error) 
     return eps.write(path, error);
 }
 
+} // namespace
+
+bool writeAlignmentEps(const MyView& view, const QString& path, QString* error,
+                       const std::function<bool(qsizetype done, qsizetype total)>& progress) {
+    const QSizeF frame = view.frameSize();
+    if (frame.width() <= 0 || frame.height() <= 0) {
+        if (error) *error = QCoreApplication::translate("EpsExport", "There is nothing to draw.");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    // Band by band, written as it is drawn: the file is the only whole picture.
+    EpsStream eps(file, frame, view.gFont);
+    AlignmentRenderer renderer(view);
+    const qsizetype bands = qsizetype(std::ceil(frame.height() / kBand));
+    qsizetype band = 0;
+    for (double top = frame.height(); top > 0 && eps.supported(); top -= kBand, ++band) {
+        if (progress && !progress(band, bands)) {
+            file.cancelWriting();
+            if (error) error->clear();
+            return false;
+        }
+        const double bottom = std::max(0.0, top - kBand);
+        const QRectF area(0, bottom, frame.width(), top - bottom);
+        // The overlays are a list of their own, so that the batched residues never cover them.
+        DrawList list, overlays;
+        renderer.renderBase(area, list);
+        renderer.renderOverlays(area, overlays);
+        const QRectF clip(0, frame.height() - top, frame.width(), top - bottom);
+        eps.paint(list, frame.height(), 0, 0, clip);
+        eps.paint(overlays, frame.height(), 0, 0, clip);
+    }
+    const bool written = eps.finish();
+    if (!eps.supported()) {
+        file.cancelWriting();
+        return writeAlignmentEpsThroughCairo(view, path, error);
+    }
+    if (!written || !file.commit()) {
+        if (error) *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
 bool writePictureEps(const DrawList& picture, QSizeF size, const Font& font, const QString& path, QString* error,
                      QPointF origin) {
     if (size.width() <= 0 || size.height() <= 0) {
@@ -61,4 +113,19 @@ bool writePictureEps(const DrawList& picture, QSizeF size, const Font& font, con
     ap.paint(painter, picture);
     painter.end();
     return eps.write(path, error);
+}
+
+bool writeAlignmentEps(QWidget* parent, const MyView& view, const QString& path, QString* error) {
+    QProgressDialog sheet(QCoreApplication::translate("EpsExport", "Exporting..."),
+                          QCoreApplication::translate("EpsExport", "Cancel"), 0, 100, parent);
+    sheet.setObjectName(QStringLiteral("epsProgress"));
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.setMinimumDuration(400);
+    sheet.setAutoClose(false);
+    sheet.setAutoReset(false);
+    // The sheet is modal: setValue takes the events, the Cancel press among them.
+    return writeAlignmentEps(view, path, error, [&sheet](qsizetype done, qsizetype total) {
+        sheet.setValue(total > 0 ? int(done * 100 / total) : 0);
+        return !sheet.wasCanceled();
+    });
 }

@@ -1,6 +1,7 @@
 #include "ui/ExportSheet.h"
 
 #include "document/DocumentExport.h"
+#include "document/ExportJob.h"
 #include "document/MyDocument.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
@@ -8,9 +9,13 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QProgressDialog>
+
+#include <atomic>
 
 namespace {
 
@@ -46,6 +51,61 @@ void alertKey(QWidget* parent, const QString& key, const QString& detail = QStri
     r.message = Messages::text(key);
     r.detail = detail;
     runAlert(r);
+}
+
+// The export on a worker, with a progress sheet whose Cancel stops it; the space prompt, asked from the
+// worker, is answered here on the main thread. Waits for the end, taking events meanwhile.
+ExportOutcome runExport(QWidget* window, ExportRequest request, const SpacePrompt& askHere) {
+    QProgressDialog progress(tr("Exporting..."), tr("Cancel"), 0, 100, window);
+    progress.setObjectName(QStringLiteral("exportProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400); // short exports show nothing
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    ExportJob job;
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&job] { job.cancel(); });
+    std::atomic<int> percent{0};
+    std::atomic<bool> posted{false};
+    auto onProgress = [&](double f) {
+        percent.store(int(qBound(0.0, f, 1.0) * 100));
+        if (posted.exchange(true)) return; // one hand-over at a time
+        QMetaObject::invokeMethod(
+            &progress,
+            [&] {
+                posted.store(false);
+                if (!progress.wasCanceled()) progress.setValue(percent.load());
+            },
+            Qt::QueuedConnection);
+    };
+    SpacePrompt ask = [&progress, &askHere] {
+        SpaceAnswer answer = SpaceAnswer::cancelFASTA;
+        QMetaObject::invokeMethod(
+            &progress, [&askHere] { return askHere ? askHere() : SpaceAnswer::goFASTA; }, Qt::BlockingQueuedConnection,
+            &answer);
+        return answer;
+    };
+    QEventLoop loop;
+    ExportOutcome result;
+    auto finished = [&](ExportOutcome outcome) {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&result, &loop, outcome = std::move(outcome)]() mutable {
+                result = std::move(outcome);
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    };
+    if (!job.start(request, ask, onProgress, finished)) { // no thread: here, without progress
+        result.status = DocumentExport::writeTextExport(*request.snapshot, request.tag, request.path,
+                                                        request.deleteGaps, request.encoding, askHere, &result.error);
+        return result;
+    }
+    loop.exec();
+    job.wait();
+    // Progress hand-overs still queued name this function's locals: they go before it returns.
+    QCoreApplication::sendPostedEvents(&progress);
+    return result;
 }
 
 } // namespace
@@ -99,15 +159,14 @@ bool saveOtherFormat(QWidget* window, MyDocument& document, int tag) {
             return SpaceAnswer::cancelFASTA;
         }
     };
-    const QString path = DocumentExport::withExtension(choice->path, tag);
-    QString error;
-    const ExportStatus status =
-        DocumentExport::writeTextExport(d, tag, path, choice->deleteGaps, encoding, ask, &error);
-    if (status == ExportStatus::Failed) {
-        alertKey(window, QStringLiteral("cannotExport"), error);
+    ExportRequest request{DocumentExport::exportSnapshot(d), tag, DocumentExport::withExtension(choice->path, tag),
+                          choice->deleteGaps, encoding};
+    const ExportOutcome outcome = runExport(window, std::move(request), ask);
+    if (outcome.status == ExportStatus::Failed) {
+        alertKey(window, QStringLiteral("cannotExport"), outcome.error);
         return false;
     }
-    return status == ExportStatus::Written;
+    return outcome.status == ExportStatus::Written;
 }
 
 bool exportPicture(QWidget* window, MyDocument& document, int tag, const PictureWriter& write) {
@@ -120,7 +179,7 @@ bool exportPicture(QWidget* window, MyDocument& document, int tag, const Picture
     if (!choice) return false;
     QString error;
     if (!write(DocumentExport::withExtension(choice->path, tag), &error)) {
-        alertKey(window, QStringLiteral("cannotExport"), error);
+        if (!error.isEmpty()) alertKey(window, QStringLiteral("cannotExport"), error); // empty: cancelled
         return false;
     }
     return true;

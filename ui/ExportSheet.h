@@ -25,6 +25,6 @@ void setExportPanelHook(ExportPanel panel);
 bool saveOtherFormat(QWidget* window, MyDocument& document, int tag);
 
 // saveOtherFormat: for the pictures (tags 9 to 14): the panel with the default name, then the picture
-// written as EPS by `write`. True when a file was written.
+// written as EPS by `write` (false with an empty error: cancelled, no alert). True when a file was written.
 using PictureWriter = std::function<bool(const QString& path, QString* error)>;
 bool exportPicture(QWidget* window, MyDocument& document, int tag, const PictureWriter& write);

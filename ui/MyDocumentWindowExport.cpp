@@ -32,8 +32,8 @@ void MyDocumentWindow::buildExportMenu(QMenu* menu) {
                 return;
             }
             const MyView& view = m_myView->view();
-            exportPicture(this, *m_document, tag, [&view](const QString& path, QString* error) {
-                return writeAlignmentEps(view, path, error);
+            exportPicture(this, *m_document, tag, [this, &view](const QString& path, QString* error) {
+                return writeAlignmentEps(this, view, path, error);
             });
         });
     }

@@ -34,10 +34,16 @@ void toPoints(QPainter& painter, const QPagedPaintDevice& device) {
     painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
 }
 
+// 9 points: the painter draws in points, so the size is given in its units, whatever the device's resolution.
+QFont decorationFont() {
+    QFont font;
+    font.setPixelSize(9);
+    return font;
+}
+
 void decorate(QPainter& painter, const QRectF& area, const PageDecoration& d, qsizetype page, qsizetype pages) {
     if (!d.headerAndFooter) return;
-    QFont font = painter.font();
-    font.setPointSizeF(9);
+    const QFont font = decorationFont();
     painter.save();
     painter.setFont(font);
     painter.setPen(Qt::black);
@@ -51,6 +57,10 @@ void decorate(QPainter& painter, const QRectF& area, const PageDecoration& d, qs
 }
 
 } // namespace
+
+double pageDecorationHeight() {
+    return QFontMetricsF(decorationFont()).height() + 4;
+}
 
 void paintViewArea(QPainter& painter, const MyView& view, const AlignmentRenderer& renderer, const QRectF& area,
                    const QtTextMetrics& metrics) {
@@ -101,7 +111,10 @@ bool printAlignmentPages(QPagedPaintDevice& device, const MyView& view, const st
 bool printPicture(QPagedPaintDevice& device, const DrawList& picture, QSizeF size, const Font& font,
                   const PageDecoration& decoration, QPointF origin) {
     if (size.width() <= 0 || size.height() <= 0) return false;
-    const QRectF area = device.pageLayout().paintRect(QPageLayout::Point);
+    const QRectF paint = device.pageLayout().paintRect(QPageLayout::Point);
+    // The header and the footer take a line of the printable area each: the margins may be too narrow.
+    const double band = decoration.headerAndFooter ? pageDecorationHeight() : 0;
+    const QRectF area(0, 0, paint.width(), std::max(1.0, paint.height() - 2 * band));
     // Shrunk to the page width (never enlarged), cut by the page height.
     const double k = std::min(1.0, area.width() / size.width());
     const double sliceHeight = area.height() / k;
@@ -115,6 +128,7 @@ bool printPicture(QPagedPaintDevice& device, const DrawList& picture, QSizeF siz
             return false;
         }
         toPoints(painter, device);
+        painter.translate(0, band);
         decorate(painter, area, decoration, i + 1, pages);
         painter.scale(k, k);
         const double top = double(i) * sliceHeight; // from the picture's top

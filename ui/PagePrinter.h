@@ -23,6 +23,9 @@ struct PageDecoration {
     QString title;
 };
 
+// The points a header or footer line takes on a page, with its gap to the picture.
+double pageDecorationHeight();
+
 // Progress of a print: pages done and all pages; false cancels.
 using PrintProgress = std::function<bool(qsizetype done, qsizetype total)>;
 
@@ -39,7 +42,8 @@ void paintViewArea(QPainter& painter, const MyView& view, const AlignmentRendere
 bool printAlignmentPages(QPagedPaintDevice& device, const MyView& view, const std::vector<PageRectDic>& pages,
                          double scale, const PageDecoration& decoration, const PrintProgress& progress = {});
 
-// Prints a companion view's picture shrunk to the page width and cut into pages by the page height.
+// Prints a companion view's picture shrunk to the page width and cut into pages by the page height
+// (less the header and footer lines when they are printed).
 bool printPicture(QPagedPaintDevice& device, const DrawList& picture, QSizeF size, const Font& font,
                   const PageDecoration& decoration, QPointF origin = {});
 

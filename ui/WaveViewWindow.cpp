@@ -2,6 +2,7 @@
 
 #include "ui/AlignmentPainter.h"
 #include "ui/MyViewWidget.h"
+#include "ui/PagePrinter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -184,6 +185,10 @@ WaveViewWindow::WaveViewWindow(MyViewWidget* myView, QWidget* parent) : QWidget(
     m_Emphasis = check(tr("Emphasis"), initial.Emphasis);
     for (int c = 0; c < 4; ++c)
         m_base[c] = check(QString(QLatin1Char("ACGT"[c])), false);
+    auto* print = new QPushButton(tr("Print..."), this);
+    print->setObjectName(QStringLiteral("printWaveView"));
+    connect(print, &QPushButton::clicked, this, &WaveViewWindow::printWaveView);
+    bar->insertWidget(0, print); // first: a narrow window cuts the bar at the right
     bar->addStretch(1);
     layout->addWidget(controls);
 
@@ -262,6 +267,23 @@ void WaveViewWindow::upDate() {
     m_sHight->setEnabled(layout.sHightEnabled);
     m_sPeakHight->setEnabled(layout.sPeakHightEnabled);
     m_canvas->setLayoutResult(std::move(layout));
+}
+
+DrawList WaveViewWindow::picture(QSizeF* size) {
+    const QSize vp = m_scroll->viewport()->size();
+    const bool cursor = m_myView && m_myView->view().bCursor;
+    // The same frame as the window's, with every panel drawn, not only those in view.
+    WaveLayout layout = m_waveView.drawRect(QRectF(0, 0, vp.width(), vp.height()), controls(), cursor, QRectF());
+    if (size) *size = layout.frame.size();
+    return std::move(layout.list);
+}
+
+void WaveViewWindow::printWaveView() {
+    if (!m_document) return;
+    QSizeF size;
+    const DrawList list = picture(&size);
+    if (size.isEmpty()) return;
+    printCompanionPicture(this, *m_document, list, size, WaveView::waveFont());
 }
 
 void WaveViewWindow::keyPressEvent(QKeyEvent* event) {

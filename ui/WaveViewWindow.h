@@ -10,6 +10,7 @@
 #include <vector>
 
 class AlignmentPainter;
+class MyDocument;
 class QCheckBox;
 class QComboBox;
 class QPainter;
@@ -64,6 +65,13 @@ public:
     // upDate: / waveDataWasEdited: lays the panels out again and repaints them.
     void upDate();
 
+    // The document whose title and print settings the print command takes.
+    void setDocument(MyDocument* document) { m_document = document; }
+    // Every panel of the grid as the window lays it out now, and the grid's size.
+    DrawList picture(QSizeF* size);
+    // printWaveView: the grid shrunk to the page width.
+    void printWaveView();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -74,6 +82,7 @@ private:
     QSlider* slider(int min, int max, int value);
 
     MyViewWidget* m_myView;
+    MyDocument* m_document = nullptr;
     QtTextMetrics m_metrics;
     WaveView m_waveView{&m_metrics};
     QScrollArea* m_scroll = nullptr;

@@ -5,11 +5,18 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // A colour packed as 0xAARRGGBB, as the painter takes it.
 using PackedColor = quint32;
 PackedColor packColor(const Color& color);
+
+// Pixels for an Image operation: premultiplied 0xAARRGGBB, rows from the top down.
+struct DrawImage {
+    int width = 0, height = 0;
+    std::vector<quint32> pixels;
+};
 
 // One thing to draw, in the view's coordinates (points, y up; x and y are the lower-left corner).
 struct DrawOp {
@@ -20,6 +27,7 @@ struct DrawOp {
         Outline,  // the rectangle's outline, lineWidth wide
         Polyline, // a line through the points, lineWidth wide, mitre joins and butt caps
         Polygon,  // the closed polygon through the points, filled and outlined lineWidth wide, round joins
+        Image,    // the image drawn into the rectangle
     };
     Kind kind = Fill;
     char16_t glyph = 0;
@@ -28,6 +36,7 @@ struct DrawOp {
     QString text;
     double lineWidth = 1;
     std::vector<QPointF> points;
+    std::shared_ptr<const DrawImage> image = {};
 };
 
 // What a draw of the alignment view paints, in order.
@@ -57,6 +66,11 @@ struct DrawList {
         DrawOp op{DrawOp::Polygon, 0, c, 0, 0, 0, 0, {}, lineWidth, {}};
         op.lineWidth = lineWidth;
         op.points = std::move(points);
+        ops.push_back(std::move(op));
+    }
+    void image(std::shared_ptr<const DrawImage> pixels, double x, double y, double w, double h) {
+        DrawOp op{DrawOp::Image, 0, 0, x, y, w, h, {}, 1, {}};
+        op.image = std::move(pixels);
         ops.push_back(std::move(op));
     }
 };

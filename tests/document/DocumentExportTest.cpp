@@ -1,5 +1,6 @@
 // FASTA, box report and consensus exports, their encoding, and the consensus row.
 #include "document/DocumentExport.h"
+#include "document/ExportJob.h"
 #include "document/MyDocument.h"
 #include "model/LibraryDic.h"
 #include "support/TestSupport.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <sys/resource.h>
 
@@ -299,3 +302,67 @@ TEST_F(ConsensusRow, NamedByTheLibrarysGroupAndNothingWithoutRows) {
 }
 
 } // namespace
+
+// The export on its worker: over the snapshot taken at the start, with progress; a cancel in the middle
+// writes nothing and leaves an old file at the path whole.
+TEST(DocumentExport, JobWritesItsSnapshotAndACancelLeavesNoFile) {
+    FactorDic d = twoRows();
+    auto box = std::make_shared<BoxDic>();
+    box->Sequence = d.gSequenceArray[1];
+    box->charNo = 2;
+    box->charNo2 = 3;
+    d.gBoxArray = {box};
+    const std::shared_ptr<const FactorDic> snapshot = DocumentExport::exportSnapshot(d);
+    // Later edits of the live rows and boxes do not reach it.
+    d.gSequenceArray[1]->setgSequence(QByteArray("CCCC"));
+    d.gSequenceArray[1]->setgSequenceName(QStringLiteral("renamed"));
+    box->charNo2 = 4;
+    ASSERT_EQ(snapshot->gBoxArray.size(), 1u);
+    EXPECT_EQ(snapshot->gBoxArray[0]->Sequence, snapshot->gSequenceArray[1]) << "the box names the copied row";
+    EXPECT_EQ(snapshot->gBoxArray[0]->charNo2, 3);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.txt"));
+    ExportJob job;
+    std::vector<double> progress;
+    std::optional<ExportOutcome> done;
+    std::mutex m;
+    std::condition_variable cv;
+    auto finished = [&](ExportOutcome o) {
+        const std::lock_guard<std::mutex> lock(m);
+        done = std::move(o);
+        cv.notify_all();
+    };
+    auto waitDone = [&] {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return done.has_value(); });
+    };
+    ASSERT_TRUE(job.start(
+        {snapshot, ExportTag::FASTA, path, false, TextEncoding::ShiftJIS}, {}, [&](double f) { progress.push_back(f); },
+        finished));
+    waitDone();
+    job.wait();
+    EXPECT_EQ(done->status, ExportStatus::Written);
+    EXPECT_EQ(readFile(path), QByteArray(">a\n--AC\n\n>b\nGGTT\n\n"));
+    EXPECT_EQ(progress, (std::vector<double>{0.0, 0.5}));
+
+    // Cancelled at the second row (the prompt stands in for the user's press): nothing new is written.
+    std::vector<SequencePtr> rows;
+    for (int i = 0; i < 50; ++i)
+        rows.push_back(row(QStringLiteral("row %1").arg(i), "ACGT"));
+    FactorDic many;
+    many.gSequenceArray = rows;
+    done.reset();
+    ASSERT_TRUE(job.start(
+        {DocumentExport::exportSnapshot(many), ExportTag::FASTA, path, false, TextEncoding::ShiftJIS},
+        [&job] {
+            job.cancel();
+            return SpaceAnswer::goFASTA;
+        },
+        {}, finished));
+    waitDone();
+    job.wait();
+    EXPECT_EQ(done->status, ExportStatus::Cancelled);
+    EXPECT_EQ(readFile(path), QByteArray(">a\n--AC\n\n>b\nGGTT\n\n")) << "the old file stays whole";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("j.txt")}) << "no file left over";
+}

@@ -9,6 +9,7 @@
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
 #include "ui/NtViewSheet.h"
+#include "ui/PrintedPage.h"
 #include "ui/WaveViewWindow.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -145,6 +147,57 @@ TEST_F(CompanionViews, TraceWindowFollowsTheCursorAndClipsItsCurves) {
     // Closing the document window closes the trace window with it.
     w->close();
     EXPECT_FALSE(wave->isVisible());
+}
+
+// printWaveView: every panel of the grid, also those scrolled out of view, shrunk to the page width.
+TEST_F(CompanionViews, TraceWindowPrintsItsWholeGrid) {
+    const QString read310 = packaged("310.ab1");
+    if (read310.isEmpty()) GTEST_SKIP() << "python-biopython-doc is missing";
+    if (alxtest::findProgram(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    MyDocumentWindow* w = controller->openDocument(read310);
+    ASSERT_TRUE(w);
+    std::vector<Diagnostic> notes;
+    w->document()->insertFiles({packaged("3730.ab1"), packaged("3100.ab1")}, &notes);
+    w->show();
+    cursorAfter(w, 0, 120);
+    w->action(QStringLiteral("waveView:"))->trigger();
+    WaveViewWindow* wave = w->waveWindow();
+    ASSERT_TRUE(wave);
+    WaveControls c = wave->controls();
+    c.AutoFit = false; // panels of 200 points: the grid is taller than the window
+    c.sHight = 200;
+    wave->setControls(c);
+    wave->resize(700, 300);
+    QApplication::processEvents();
+
+    QSizeF size;
+    const DrawList all = wave->picture(&size);
+    const WaveLayout& shown = wave->canvas()->layoutResult();
+    EXPECT_EQ(size, shown.frame.size());
+    EXPECT_GT(all.ops.size(), shown.list.ops.size()) << "the panels out of view are drawn too";
+
+    const QString pdf = dir.filePath(QStringLiteral("trace.pdf"));
+    const std::optional<QPageLayout> printed = alxtest::printToPdf(wave, QStringLiteral("printWaveView"), pdf);
+    ASSERT_TRUE(printed);
+    const QPageLayout& layout = *printed;
+
+    // The page against the whole grid painted as the screen paints it.
+    WaveLayout whole = shown;
+    whole.list = all;
+    whole.panels.clear();
+    const QtTextMetrics metrics;
+    WaveViewCanvas canvas(metrics);
+    canvas.setLayoutResult(whole);
+    const QImage screen = canvas.renderImage();
+    const QImage page = alxtest::printedPage(pdf, 1);
+    ASSERT_FALSE(page.isNull());
+    const QImage expected = alxtest::expectedFirstPage(screen, layout);
+    savePicture(page, "trace-printed.png");
+    savePicture(expected, "trace-expected.png");
+    EXPECT_LT(alxtest::meanDifference(page, expected), 0.02);
+    QImage blank = expected;
+    blank.fill(Qt::white);
+    EXPECT_GT(alxtest::meanDifference(page, blank), 3 * alxtest::meanDifference(page, expected));
 }
 
 TEST_F(CompanionViews, TranslationWindowIsReadOnlyAndMapsSelectionsBack) {

@@ -5,6 +5,8 @@
 #include "support/TestSupport.h"
 #include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
+#include "ui/PagePrinter.h"
+#include "ui/PrintedPage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -140,6 +142,49 @@ TEST_F(DotSheet, ARowAgainstItselfRunsTopLeftToBottomRight) {
               "Made from dot blot.\nThe partner is 1 ~ 3000 of x.");
     window->action(QStringLiteral("myUndo:"))->trigger();
     EXPECT_EQ(doc->factorDic().gBoxArray.size(), before);
+}
+
+// printDotBlotView: the plot as the sheet shows it, shrunk to the page width, with the header and footer
+// that the run switched on.
+TEST_F(DotSheet, PrintsThePlotAsShown) {
+    if (alxtest::findProgram(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    std::mt19937 rng(7);
+    QByteArray row(300, 'A'); // two letters: dots all over the plot
+    for (char& c : row)
+        c = "AT"[rng() % 2];
+    DotBlotView* v = open(">x\n" + row + "\n>y\n" + row + "\n");
+    ASSERT_TRUE(v);
+    v->resize(700, 800); // wider than the printable width
+    QCoreApplication::processEvents();
+    v->compCheck()->setChecked(true);
+    v->blotButton()->click();
+    v->waitForRun();
+    const QImage shown = v->canvas()->framedImage();
+    ASSERT_GT(shown.width(), 540);
+
+    const QString pdf = dir.filePath(QStringLiteral("dots.pdf"));
+    const std::optional<QPageLayout> printed = alxtest::printToPdf(v, QStringLiteral("printDotBlotView"), pdf);
+    ASSERT_TRUE(printed);
+    const QPageLayout& layout = *printed;
+
+    QImage page = alxtest::printedPage(pdf, 1);
+    ASSERT_FALSE(page.isNull());
+    if (!qEnvironmentVariableIsEmpty("ALX_PICTURES"))
+        page.save(qEnvironmentVariable("ALX_PICTURES") + "/dots-printed.png");
+    // The picture inside the printable area, below the header line.
+    const double band = pageDecorationHeight();
+    const QRect area = layout.paintRect(QPageLayout::Point).adjusted(0, band, 0, -band).toRect();
+    QImage expected = alxtest::expectedFirstPage(shown, layout, band);
+    QImage blank = expected;
+    blank.fill(Qt::white);
+    const QImage inPage = page.copy(area), inExpected = expected.copy(area);
+    const double d = alxtest::meanDifference(inPage, inExpected, 16);
+    EXPECT_LT(d, 0.02);
+    EXPECT_GT(alxtest::meanDifference(inPage, blank.copy(area), 16), 3 * d);
+    // The header: something is printed above the area.
+    EXPECT_GT(
+        alxtest::meanDifference(page.copy(0, 0, page.width(), area.top()), blank.copy(0, 0, page.width(), area.top())),
+        0.0005);
 }
 
 TEST_F(DotSheet, BadNumbersStartNothing) {

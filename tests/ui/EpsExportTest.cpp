@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
@@ -80,6 +81,45 @@ double difference(const QImage& a, const QImage& b) {
     return best;
 }
 
+// The EPS rendered by ghostscript at a pixel a point, and the screen's drawing of the same view.
+QImage renderedEps(const QString& eps, const QString& png) {
+    bool ok = false;
+    alxtest::runProgram(QStringLiteral("gs"),
+                        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                         QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r72"), QStringLiteral("-dEPSCrop"),
+                         QStringLiteral("-sOutputFile=") + png, eps},
+                        {}, &ok);
+    return ok ? QImage(png).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+QImage screenOf(const MyView& view, QSize size) {
+    QImage screen(size, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    const QSizeF frame = view.frameSize();
+    DrawList list;
+    AlignmentRenderer renderer(view);
+    const QRectF all(0, 0, frame.width(), frame.height());
+    renderer.renderBase(all, list);
+    renderer.renderOverlays(all, list);
+    QtTextMetrics metrics;
+    AlignmentPainter ap(metrics, view.gFont);
+    ap.setFlip(frame.height(), 0, 0);
+    ap.paint(painter, list);
+    return screen;
+}
+
+void saveShots(const QImage& printed, const QImage& screen, const QString& name) {
+    if (!qEnvironmentVariableIsSet("ALX_SHOT_DIR")) return;
+    printed.save(qEnvironmentVariable("ALX_SHOT_DIR") + "/" + name + ".png");
+    screen.save(qEnvironmentVariable("ALX_SHOT_DIR") + "/" + name + "-screen.png");
+}
+
+QByteArray head(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(400) : QByteArray();
+}
+
 } // namespace
 
 TEST_F(EpsExport, AlignmentPictureHasItsBoundsAndLooksLikeTheScreen) {
@@ -88,6 +128,7 @@ TEST_F(EpsExport, AlignmentPictureHasItsBoundsAndLooksLikeTheScreen) {
     const QString eps = dir.filePath(QStringLiteral("a.eps"));
     QString error;
     ASSERT_TRUE(writeAlignmentEps(view, eps, &error)) << error.toStdString();
+    EXPECT_TRUE(head(eps).contains("%%Creator: Alignarix")) << "written as it is drawn";
     bool ok = false;
     // gs prints the bounding box on standard error; runProgram joins nothing, so ask through a shell.
     const QByteArray box = alxtest::runProgram(
@@ -100,36 +141,74 @@ TEST_F(EpsExport, AlignmentPictureHasItsBoundsAndLooksLikeTheScreen) {
     EXPECT_NEAR(fields[3].toInt(), view.frameSize().width(), 1);
     EXPECT_NEAR(fields[4].toInt(), view.frameSize().height(), 1);
 
-    const QString png = dir.filePath(QStringLiteral("a.png"));
-    alxtest::runProgram(gs(),
-                        {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                         QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r72"), QStringLiteral("-dEPSCrop"),
-                         QStringLiteral("-sOutputFile=") + png, eps},
-                        {}, &ok);
-    ASSERT_TRUE(ok);
-    const QImage printed = QImage(png).convertToFormat(QImage::Format_RGB32);
+    const QImage printed = renderedEps(eps, dir.filePath(QStringLiteral("a.png")));
     ASSERT_FALSE(printed.isNull());
-    QImage screen(printed.size(), QImage::Format_RGB32);
-    screen.fill(Qt::white);
-    {
-        QPainter painter(&screen);
-        const QSizeF frame = view.frameSize();
-        DrawList list;
-        AlignmentRenderer renderer(view);
-        const QRectF all(0, 0, frame.width(), frame.height());
-        renderer.renderBase(all, list);
-        renderer.renderOverlays(all, list);
-        QtTextMetrics metrics;
-        AlignmentPainter ap(metrics, view.gFont);
-        ap.setFlip(frame.height(), 0, 0);
-        ap.paint(painter, list);
-    }
-    if (qEnvironmentVariableIsSet("ALX_SHOT_DIR")) {
-        printed.save(qEnvironmentVariable("ALX_SHOT_DIR") + "/eps.png");
-        screen.save(qEnvironmentVariable("ALX_SHOT_DIR") + "/eps-screen.png");
-    }
+    const QImage screen = screenOf(view, printed.size());
+    saveShots(printed, screen, QStringLiteral("eps"));
     // Text is smoothed a little differently by ghostscript; another picture differs by far more.
     EXPECT_LT(difference(screen, printed), 0.015);
+
+    // Cancelled from its progress: the file at the path stays as it was, and no reason is given.
+    const QByteArray before = head(eps);
+    std::vector<std::pair<qsizetype, qsizetype>> heard;
+    error = QStringLiteral("unset");
+    EXPECT_FALSE(writeAlignmentEps(view, eps, &error, [&heard](qsizetype done, qsizetype total) {
+        heard.emplace_back(done, total);
+        return false;
+    }));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(heard, (std::vector<std::pair<qsizetype, qsizetype>>{{0, 1}}));
+    EXPECT_EQ(head(eps), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("a.eps*")}, QDir::Files),
+              QStringList{QStringLiteral("a.eps")});
+}
+
+// A font that is not one of PostScript's own goes as glyphs of its outlines, names in other scripts from the
+// fonts the screen takes them from; a translucent colour sends the picture through cairo. Each looks like
+// the screen.
+TEST_F(EpsExport, OtherFontsScriptsAndTranslucentColoursLookLikeTheScreen) {
+    if (gs().isEmpty()) GTEST_SKIP() << "ghostscript is not installed";
+    FactorDic& d = window->document()->factorDic();
+    d.gSequenceArray[1]->setgSequenceName(QStringLiteral("クローン1"));
+    auto selection = std::make_shared<SelectionDic>();
+    selection->Sequence = d.gSequenceArray[2];
+    selection->charNo = 5;
+    selection->charNo2 = 30;
+    d.gSelectedDicArray = {selection};
+    // Boxes: outlines, arrows and comments over the residues.
+    addBox(window, 4, 10, 40, 0, QStringLiteral("primer site"), true, false);
+    addBox(window, 7, 50, 70, 1, QStringLiteral("exon"), false, true);
+    struct Case {
+        const char* name;
+        Font font;
+        Color selected;
+        const char* creator;
+        double limit;
+    };
+    Font dejavu;
+    dejavu.name = QStringLiteral("DejaVuSansMono");
+    // Outlines filled at 72 dpi without smoothing come out a little bolder than the screen's glyphs: the
+    // pixels a shape touches are painted.
+    const Case cases[] = {
+        {"eps-dejavu", dejavu, Color::rgb(1, 0.8f, 0.2f), "Alignarix", 0.08},
+        {"eps-translucent", Font{}, Color::rgb(1, 0, 1, 0.4f), "cairo", 0.015},
+    };
+    for (const Case& c : cases) {
+        d.gAttributeDic.NSFont = c.font;
+        d.gSelectedColor = c.selected;
+        window->myView()->view().setFactorDic(window->document()->sharedFactorDic());
+        window->myView()->refresh();
+        const MyView& view = window->myView()->view();
+        const QString eps = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".eps"));
+        QString error;
+        ASSERT_TRUE(writeAlignmentEps(view, eps, &error)) << error.toStdString();
+        EXPECT_TRUE(head(eps).contains(QByteArray("%%Creator: ").append(c.creator))) << c.name;
+        const QImage printed = renderedEps(eps, eps + QStringLiteral(".png"));
+        ASSERT_FALSE(printed.isNull()) << c.name;
+        const QImage screen = screenOf(view, printed.size());
+        saveShots(printed, screen, QString::fromLatin1(c.name));
+        EXPECT_LT(difference(screen, printed), c.limit) << c.name;
+    }
 }
 
 TEST_F(EpsExport, SchemeSheetExportsItsPicture) {

@@ -1,6 +1,7 @@
 // The Export submenu and Add Consensus through the document window.
 #include "ui/ExportSheet.h"
 #include "app/DocumentController.h"
+#include "document/DocumentExport.h"
 #include "document/MyDocument.h"
 #include "platform/Messages.h"
 #include "support/TestSupport.h"
@@ -9,10 +10,14 @@
 #include "ui/WindowFixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -101,4 +106,50 @@ TEST_F(ExportSheet, ConsensusExportAndRow) {
     EXPECT_EQ(d.gSequenceArray[0]->gSequence(), QByteArray("AS-GT"));
     w->action(QStringLiteral("myUndo:"))->trigger();
     EXPECT_EQ(w->document()->factorDic().gSequenceArray.size(), 2u);
+}
+
+// The text export runs on a worker under a progress sheet: its space prompt is still asked on the main
+// thread, and Cancel in the progress sheet stops it with no file written.
+TEST_F(ExportSheet, TextExportRunsOnAWorkerAndItsCancelWritesNothing) {
+    MyDocumentWindow* w = open(">clone one\nACGT\n>clone two\nACGA\n");
+    ASSERT_TRUE(w);
+    choice = {dir.filePath(QStringLiteral("out.txt")), false};
+    QFile old(choice.path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    bool onMainThread = false, progressShown = false;
+    setAlertHook([&](const AlertRequest&) {
+        onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        auto* progress = w->findChild<QProgressDialog*>(QStringLiteral("exportProgress"));
+        progressShown = progress != nullptr;
+        QPushButton* cancel = progress ? progress->findChild<QPushButton*>() : nullptr;
+        if (cancel) cancel->click();
+        return 0; // goFASTA
+    });
+    exportItem(w, ExportTag::FASTA)->trigger();
+    EXPECT_TRUE(onMainThread);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(read(choice.path), QByteArray("old")) << "cancelled: the old file stays";
+
+    // Not cancelled: written, and the progress sheet is gone.
+    setAlertHook([](const AlertRequest&) { return 1; }); // chage space
+    exportItem(w, ExportTag::FASTA)->trigger();
+    EXPECT_EQ(read(choice.path), QByteArray(">clone_one\nACGT\n\n>clone_two\nACGA\n\n"));
+    EXPECT_FALSE(w->findChild<QProgressDialog*>(QStringLiteral("exportProgress")));
+}
+
+// File > Export > Alignment Picture: the default name, then the EPS written under its progress sheet.
+TEST_F(ExportSheet, AlignmentPictureFromTheMenu) {
+    MyDocumentWindow* w = open(">a\nACGT-ACGT\n>b\nACGA-ACGA\n");
+    ASSERT_TRUE(w);
+    choice = {dir.filePath(QStringLiteral("picture")), false};
+    exportItem(w, ExportTag::Alignment)->trigger();
+    EXPECT_EQ(suggestions, QStringList{QStringLiteral("f1.eps")});
+    EXPECT_EQ(gapBoxes, QList<bool>{false});
+    const QByteArray eps = read(choice.path + QStringLiteral(".eps"));
+    EXPECT_TRUE(eps.startsWith("%!PS-Adobe-3.0 EPSF-3.0"));
+    EXPECT_TRUE(eps.contains("%%Creator: Alignarix"));
+    EXPECT_TRUE(eps.contains("] X\n")) << "the residues go as runs of text";
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
 }
