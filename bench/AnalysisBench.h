@@ -7,6 +7,9 @@
 //   alx_bench primers IN OUT.tsv [KEY=VALUE...] [--vs-primer3]
 //                                             degenerate primers of all rows; keys L, gc=MIN-MAX, each3, dp3,
 //                                             com, m, product=MIN-MAX, strands=5|3|both, gaps=skip|void
+//   alx_bench bestposition IN ROW FROM TO TAG RULE
+//                                             best place of a segment: best start, score, ties
 int primersCommand(int argc, char** argv);
+int bestPositionCommand(int argc, char** argv);
 int generateRelated(long rows, long columns, const char* out);
 int plotCommand(const char* in, const char* type, long W, const char* out);

@@ -87,7 +87,8 @@ int usage() {
                  "       | dotplot X Y W T OUT | translate IN FRAME OUT | trace IN PREFIX\n"
                  "       | tree IN OUT [nj|upgma] [--protein] [--phylip INFILE] | items LINES TWINS OUT\n"
                  "       | dupcheck ITEMS OUT | webtext DOC OUT | webimport DOC RESULT OUT\n"
-                 "       | generate ROWS COLUMNS OUT related | plot IN TYPE W OUT | primers IN OUT [KEY=VALUE...]\n");
+                 "       | generate ROWS COLUMNS OUT related | plot IN TYPE W OUT | primers IN OUT [KEY=VALUE...]\n"
+                 "       | bestposition IN ROW FROM TO TAG RULE\n");
     return 2;
 }
 
@@ -703,6 +704,7 @@ int main(int argc, char** argv) {
     if (cmd == "generate" && argc == 6 && QByteArray(argv[5]) == "related")
         return generateRelated(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "primers" && argc >= 4) return primersCommand(argc, argv);
+    if (cmd == "bestposition" && argc == 8) return bestPositionCommand(argc, argv);
     if (cmd == "plot" && argc == 6) return plotCommand(argv[2], argv[3], std::atol(argv[4]), argv[5]);
     if (cmd == "generate" && argc == 5) return generate(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "generate" && argc == 7 && QByteArray(argv[5]) == "--related")

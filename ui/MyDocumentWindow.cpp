@@ -1,5 +1,6 @@
 #include "ui/MyDocumentWindow.h"
 
+#include "ui/BestPositionButton.h"
 #include "ui/CommandGuard.h"
 
 #include "ui/MyViewWidget.h"
@@ -665,6 +666,7 @@ void MyDocumentWindow::wireKeyboard() {
     keys.showMySpeechWindow = [this] { action(QStringLiteral("showMySpeechWindow:"))->trigger(); };
     connect(m_leftButton, &QPushButton::clicked, this, [this] { slideButton(-1); });
     connect(m_rightButton, &QPushButton::clicked, this, [this] { slideButton(1); });
+    connectBestPosition(this, m_myView, m_searchButton, m_searchMatrix);
 }
 
 void MyDocumentWindow::slideButton(qint64 sign) {
