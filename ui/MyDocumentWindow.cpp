@@ -4,6 +4,7 @@
 #include "ui/CommandGuard.h"
 
 #include "ui/MyViewWidget.h"
+#include "ui/SpeechWindow.h"
 
 #include "analysis/BioFunctions.h"
 #include "document/FindEngine.h"
@@ -280,6 +281,8 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("performClose:")), &QAction::triggered, this, &QWidget::close);
     connect(action(QStringLiteral("showFindWindow:")), &QAction::triggered, this, &MyDocumentWindow::showFindWindow);
     connect(action(QStringLiteral("treeView:")), &QAction::triggered, this, &MyDocumentWindow::showTreeWindow);
+    connect(action(QStringLiteral("showMySpeechWindow:")), &QAction::triggered, this,
+            [this] { showMySpeechWindow(this, m_document->factorDic().gSelectedDicArray); });
     connect(action(QStringLiteral("nextFound:")), &QAction::triggered, this, [this] { nextFound(0); });
     connect(action(QStringLiteral("clearFindResults:")), &QAction::triggered, this,
             &MyDocumentWindow::clearFindResults);
@@ -402,7 +405,7 @@ bool notYetAvailable(const QString& action) {
 #ifndef ALIGNARIX_WEBENGINE
         QStringLiteral("clustalW:"), // built without QtWebEngine
 #endif
-        QStringLiteral("editLayout:"),  QStringLiteral("editCodonTable:"), QStringLiteral("showMySpeechWindow:"),
+        QStringLiteral("editLayout:"),  QStringLiteral("editCodonTable:"),
         QStringLiteral("preferences:"), QStringLiteral("showHelp:"),
     };
     return names.contains(action);
