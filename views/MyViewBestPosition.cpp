@@ -91,7 +91,7 @@ std::vector<qint64> BestPositionScorer::scores(const QByteArray& segment, BestPo
     const qint64 D = qint64(distinct.size());
     std::vector<int> seg(static_cast<size_t>(w));
     for (qint64 j = 0; j < w; ++j) {
-        const int i = index[uchar(segment[qsizetype(j)])];
+        const int i = index[uchar(segment.constData()[j])];
         seg[size_t(j)] = i < 0 ? int(D) : i;
     }
 
@@ -165,13 +165,13 @@ std::vector<qint64> BestPositionScorer::scores(const QByteArray& segment, BestPo
     std::vector<qint32> score(size_t(n), 0), run(size_t(n), 0);
     const qint64 step = std::max<qint64>(1, w / 100);
     for (qint64 j = 0; j < w; ++j) {
-        const uchar* v = identical.data() + seg[size_t(j)] * columns + j;
-        qint32* sc = score.data();
+        const uchar* __restrict v = identical.data() + seg[size_t(j)] * columns + j;
+        qint32* __restrict sc = score.data();
         if (tag == 1) {
             for (qint64 p = 0; p < n; ++p)
                 sc[p] += v[p];
         } else {
-            qint32* r = run.data();
+            qint32* __restrict r = run.data();
             for (qint64 p = 0; p < n; ++p) {
                 r[p] = (r[p] + 1) & -qint32(v[p]);
                 sc[p] = std::max(sc[p], r[p]);
@@ -193,7 +193,7 @@ qint64 MyViewBestPosition::_searchButton(qint64 tag, SelectionDic& dic, EditStep
         if (dic.charNo2 >= dic.charNo) {
             segment.resize(qsizetype(dic.charNo2 - dic.charNo + 1));
             for (qint64 m = dic.charNo; m <= dic.charNo2; ++m)
-                segment[qsizetype(m - dic.charNo)] = dic.Sequence->residueAtColumn(m);
+                segment.data()[m - dic.charNo] = dic.Sequence->residueAtColumn(m);
         }
         const IdentityRules rules = m_view.identityRules();
         const BestPositionScorer scorer(rules, d.gSequenceArray, *dic.Sequence);

@@ -204,8 +204,8 @@ RandomDocument randomDocument(std::mt19937& rng) {
         for (qint64 k = 0; k < n; ++k)
             s.append(alphabet[pick(0, qint64(qstrlen(alphabet)) - 1)]);
         // Runs of gaps to slide through.
-        if (pick(0, 1)) s.insert(qsizetype(pick(0, s.size())), QByteArray(qsizetype(pick(1, 12)), '-'));
-        s[0] = alphabet[pick(0, 3)];
+        if (pick(0, 1)) s.insert(int(pick(0, s.size())), QByteArray(int(pick(1, 12)), '-'));
+        s.data()[0] = alphabet[pick(0, 3)];
         r.rows.push_back({s, pick(0, 8)});
     }
     r.rule = pick(0, 2);
@@ -219,7 +219,7 @@ RandomDocument randomDocument(std::mt19937& rng) {
         const qint64 row = pick(0, rows - 1);
         const RandomDocument::Row& t = r.rows[size_t(row)];
         const qint64 x = pick(0, t.residues.size() - 1), y = pick(x, t.residues.size() - 1);
-        if (t.residues[qsizetype(x)] != '-' && t.residues[qsizetype(y)] != '-')
+        if (t.residues.at(int(x)) != '-' && t.residues.at(int(y)) != '-')
             r.boxes.emplace_back(row, t.front + 1 + x, t.front + 1 + y);
     }
     r.appointed = pick(1, 4);
