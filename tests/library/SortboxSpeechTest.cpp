@@ -183,6 +183,17 @@ TEST(SortboxSpeech, RecordsEdgeCases) {
     }
 }
 
+TEST(SortboxSpeech, AnItemSpeaksItsNameAndContents) {
+    Speech s;
+    LibraryDic item;
+    item.Name = QStringLiteral("primer");
+    item.Contents = QStringLiteral("AC");
+    s.speech.setSpeechRecords({SpeechRecord::of(item)});
+    s.speech.speechMyText(SortboxSpeech::StartStop, true);
+    s.runToTheEnd();
+    EXPECT_EQ(s.engine.said, (QStringList{"primer", "A", "C"}));
+}
+
 TEST(SortboxSpeech, PausesAndFailures) {
     Speech s;
     for (auto [value, ms] : {std::pair{0, 0}, {25, 500}, {37, 740}, {100, 2000}}) {
