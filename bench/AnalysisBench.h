@@ -9,7 +9,10 @@
 //                                             com, m, product=MIN-MAX, strands=5|3|both, gaps=skip|void
 //   alx_bench molweight IN.fas [--protein] [OUT.txt]   the molecular-weight report of every row (DNA unless
 //                                             --protein); read, weighed and written times on stderr
+//   alx_bench bestposition IN ROW FROM TO TAG RULE
+//                                             best place of a segment: best start, score, ties
 int primersCommand(int argc, char** argv);
+int bestPositionCommand(int argc, char** argv);
 int generateRelated(long rows, long columns, const char* out);
 int plotCommand(const char* in, const char* type, long W, const char* out);
 int molWeightCommand(int argc, char** argv);

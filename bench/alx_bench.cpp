@@ -96,7 +96,8 @@ int usage() {
                  "       | dupcheck ITEMS OUT | webtext DOC OUT | webimport DOC RESULT OUT\n"
                  "       | generate ROWS COLUMNS OUT related | plot IN TYPE W OUT | primers IN OUT [KEY=VALUE...]\n"
                  "       | molweight IN [--protein] [OUT]\n"
-                 "       | dump IN | rewrite IN OUT | generate-exchange OUT [--wide]\n");
+                 "       | dump IN | rewrite IN OUT | generate-exchange OUT [--wide]\n"
+                 "       | bestposition IN ROW FROM TO TAG RULE\n");
     return 2;
 }
 
@@ -745,6 +746,7 @@ int main(int argc, char** argv) {
         return generateRelated(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "primers" && argc >= 4) return primersCommand(argc, argv);
     if (cmd == "molweight" && argc >= 3) return molWeightCommand(argc, argv);
+    if (cmd == "bestposition" && argc == 8) return bestPositionCommand(argc, argv);
     if (cmd == "plot" && argc == 6) return plotCommand(argv[2], argv[3], std::atol(argv[4]), argv[5]);
     if (cmd == "generate" && argc == 5) return generate(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "generate" && argc == 7 && QByteArray(argv[5]) == "--related")

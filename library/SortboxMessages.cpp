@@ -30,6 +30,7 @@ QString sortboxText(const QString& key) {
          QStringLiteral("Some names cannot be written in Shift JIS: the log %1 was written in UTF-8.")},
         {QStringLiteral("libraryNotSaved"), QStringLiteral("The item library could not be saved: %1")},
         {QStringLiteral("saveLibrary"), QStringLiteral("Do you want to save the changes of the item library?")},
+        {QStringLiteral("speechUnavailable"), QStringLiteral("Speech is not available on this computer.")},
     };
     auto it = texts.constFind(key);
     return it == texts.constEnd() ? Messages::text(key) : it.value();

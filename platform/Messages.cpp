@@ -73,6 +73,13 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("deleteTrimedSequence"),
          QStringLiteral("%@ will be deleted all sequence by trimming. Do you delete this sequence ?")},
         {QStringLiteral("Horizontal_Line"), QStringLiteral("Horizontal Line Below")},
+        {QStringLiteral("searchParadox"),
+         QStringLiteral("Under the identity rule of the first sequence, a segment of the first sequence has no best "
+                        "position. Select a segment of another sequence.")},
+        {QStringLiteral("searchParadox2"),
+         QStringLiteral("Fewer sequences are shown than the identity rule asks to be equal, so no position scores.")},
+        {QStringLiteral("manySearched"),
+         QStringLiteral("%1 positions score equally well. Search again for the next one.")},
         {QStringLiteral("developerMode"),
          QStringLiteral("This is developer mode. This function is now building. Please escape from this function.")},
     };

@@ -1,8 +1,10 @@
 #include "ui/MyDocumentWindow.h"
 
+#include "ui/BestPositionButton.h"
 #include "ui/CommandGuard.h"
 
 #include "ui/MyViewWidget.h"
+#include "ui/SpeechWindow.h"
 
 #include "analysis/BioFunctions.h"
 #include "document/FindEngine.h"
@@ -283,6 +285,8 @@ void MyDocumentWindow::buildMenus() {
     connect(action(QStringLiteral("performClose:")), &QAction::triggered, this, &QWidget::close);
     connect(action(QStringLiteral("showFindWindow:")), &QAction::triggered, this, &MyDocumentWindow::showFindWindow);
     connect(action(QStringLiteral("treeView:")), &QAction::triggered, this, &MyDocumentWindow::showTreeWindow);
+    connect(action(QStringLiteral("showMySpeechWindow:")), &QAction::triggered, this,
+            [this] { showMySpeechWindow(this, m_document->factorDic().gSelectedDicArray); });
     connect(action(QStringLiteral("nextFound:")), &QAction::triggered, this, [this] { nextFound(0); });
     connect(action(QStringLiteral("clearFindResults:")), &QAction::triggered, this,
             &MyDocumentWindow::clearFindResults);
@@ -427,7 +431,6 @@ bool notYetAvailable(const QString& action) {
 #ifndef ALIGNARIX_WEBENGINE
         QStringLiteral("clustalW:"), // built without QtWebEngine
 #endif
-        QStringLiteral("showMySpeechWindow:"),
     };
     return names.contains(action);
 }
@@ -692,6 +695,7 @@ void MyDocumentWindow::wireKeyboard() {
     keys.showMySpeechWindow = [this] { action(QStringLiteral("showMySpeechWindow:"))->trigger(); };
     connect(m_leftButton, &QPushButton::clicked, this, [this] { slideButton(-1); });
     connect(m_rightButton, &QPushButton::clicked, this, [this] { slideButton(1); });
+    connectBestPosition(this, m_myView, m_searchButton, m_searchMatrix);
 }
 
 void MyDocumentWindow::slideButton(qint64 sign) {

@@ -36,6 +36,7 @@ MyView::MyView(const TextMetrics* metrics) : m_metrics(metrics ? metrics : &kFal
 void MyView::setFactorDic(std::shared_ptr<FactorDic> dic) {
     if (dic != m_factorDic) m_records = dic ? std::make_unique<MyViewRecords>(*dic, gSearchArray) : nullptr;
     m_factorDic = std::move(dic);
+    gSearchArray.clear(); // open, undo, redo and settings: the places found may be gone
     setFactors();
 }
 
@@ -204,6 +205,7 @@ void MyView::tidyDocument() {
 }
 
 void MyView::finishEdit() {
+    if (!gbKeepSearchArray) gSearchArray.clear();
     setFactors(); // the edit may have changed settings the layout reads
     tidyDocument();
     makeBOXs();

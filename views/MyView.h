@@ -169,7 +169,11 @@ public:
     std::optional<QRectF> gDrawRect; // the area of the next draw, once
     SelectionDic gSelectedDic;       // the record being dragged
     bool gSelectedDicComplete = false;
-    std::vector<qint64> gSearchArray;
+    std::vector<qint64> gSearchArray; // the best-position results
+    // While set, the end of an edit keeps gSearchArray (the best-position press's own move); any
+    // other edit, and every new dictionary or settings, empties it.
+    bool gbKeepSearchArray = false;
+    void cleargSearchArray() { gSearchArray.clear(); }
     BoxDicArray gPasteBoxArray;
     QString gPasteString;
 
