@@ -44,7 +44,9 @@ const QHash<QString, QString>& texts() {
                         "strings of search terms will be trimmed.")},
         {QStringLiteral("replaceNotResidues"),
          QStringLiteral("The replacement holds characters that are no residues.")},
-        {QStringLiteral("findModeUnavailable"), QStringLiteral("This kind of find is not available yet.")},
+        {QStringLiteral("repeatTooMany"), QStringLiteral("A repeat notation may give at most 10,000 terms.")},
+        {QStringLiteral("repeatTooLong"), QStringLiteral("A term of a repeat notation may hold at most 100,000 characters.")},
+        {QStringLiteral("noSearchItems"), QStringLiteral("There is no item to search.")},
         {QStringLiteral("CapsLockAlert"),
          QStringLiteral("Now, caps lock has been using for 'Right-locked edit' function. If you do not want to use this "
                         "function, you should change the 'Preferences' in the 'Alignarix' menu.")},
