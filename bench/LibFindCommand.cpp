@@ -56,9 +56,12 @@ int libfindCommand(int argc, char** argv) {
     bool itemByItem = false;
     for (; at < argc; ++at) {
         const QByteArray a = argv[at];
-        if (a == "--threads" && at + 1 < argc) threads = std::atoi(argv[++at]);
-        else if (a == "--item-by-item") itemByItem = true;
-        else return std::fprintf(stderr, "unknown option %s\n", a.constData()), 2;
+        if (a == "--threads" && at + 1 < argc)
+            threads = std::atoi(argv[++at]);
+        else if (a == "--item-by-item")
+            itemByItem = true;
+        else
+            return std::fprintf(stderr, "unknown option %s\n", a.constData()), 2;
     }
 
     QElapsedTimer timer;
@@ -97,23 +100,26 @@ int libfindCommand(int argc, char** argv) {
     std::vector<Line> lines;
     for (const auto& [array, strand] : {std::pair{&hits.F, 0}, std::pair{&hits.R, 1}})
         for (const FindDicPtr& h : *array)
-            lines.push_back({itemIndex[*h->Comment], rowIndex[h->Sequence.get()], h->charNo, h->charNo2, strand, h.get()});
+            lines.push_back(
+                {itemIndex[*h->Comment], rowIndex[h->Sequence.get()], h->charNo, h->charNo2, strand, h.get()});
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-        return std::tie(a.item, a.row, a.charNo, a.strand, a.charNo2) < std::tie(b.item, b.row, b.charNo, b.strand, b.charNo2);
+        return std::tie(a.item, a.row, a.charNo, a.strand, a.charNo2) <
+               std::tie(b.item, b.row, b.charNo, b.strand, b.charNo2);
     });
     QSaveFile file(QString::fromLocal8Bit(out));
     if (!file.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "cannot write %s\n", out), 1;
     QByteArray text;
     for (const Line& l : lines)
         text += l.hit->Comment->toUtf8() + '\t' + l.hit->Sequence->gSequenceName().toUtf8() + '\t' +
-                QByteArray::number(l.charNo) + '\t' + QByteArray::number(l.charNo2) + '\t' + l.hit->direction->toLatin1() +
-                '\n';
+                QByteArray::number(l.charNo) + '\t' + QByteArray::number(l.charNo2) + '\t' +
+                l.hit->direction->toLatin1() + '\n';
     file.write(text);
     if (!file.commit()) return std::fprintf(stderr, "cannot write %s\n", out), 1;
     qint64 residues = 0;
     for (const SequencePtr& s : dic.gSequenceArray)
         residues += s->gSequence().size();
-    std::fprintf(stderr, "%zu items over %zu rows (%lld residues) at %.1f %%: %zu hits; read %lld ms, search %lld ms (%s)\n",
+    std::fprintf(stderr,
+                 "%zu items over %zu rows (%lld residues) at %.1f %%: %zu hits; read %lld ms, search %lld ms (%s)\n",
                  items.size(), dic.gSequenceArray.size(), residues, percent, lines.size(), readMs, searchMs,
                  itemByItem ? "item by item" : "shared scan");
     return 0;
