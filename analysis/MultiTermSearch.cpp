@@ -1,6 +1,8 @@
 #include "analysis/MultiTermSearch.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -131,13 +133,60 @@ bool MultiTermSearch::circularRow(const TermSearchRow& row) const {
            row.gFrontSpace + row.residues.size() == st.gSeqLenMax;
 }
 
-void MultiTermSearch::verify(const QByteArray& S, const SearchElements& elements, const std::vector<std::uint8_t>& cls,
-                             const std::vector<std::uint32_t>& unknownBefore, std::uint32_t pattern, qint64 e,
+// The elements of a row as the term search compares them (SearchElements), kept as seed classes and, when
+// gaps are skipped, their positions in the residues; the residues the seeds do not know, in order.
+struct MultiTermSearch::RowElements {
+    std::vector<std::uint8_t> cls;
+    std::vector<std::uint32_t> at; // empty: element i is residue i
+    std::vector<std::uint32_t> unknown;
+
+    qint64 size() const { return qint64(cls.size()); }
+    qint64 position(qint64 i) const { return at.empty() ? i : qint64(at[size_t(i)]); }
+    // Whether elements [e, e + m) hold a residue the seeds do not know.
+    bool unknownIn(qint64 e, qint64 m) const {
+        if (unknown.empty()) return false;
+        const auto it = std::lower_bound(unknown.begin(), unknown.end(), std::uint32_t(e));
+        return it != unknown.end() && qint64(*it) < e + m;
+    }
+};
+
+void MultiTermSearch::elementsOf(const QByteArray& S, RowElements& r) const {
+    const qint64 n = S.size();
+    const uchar* s = reinterpret_cast<const uchar*>(S.constData());
+    const bool skip = m_search.settings().gbFindHiFn && std::memchr(s, '-', size_t(n));
+    r.at.clear();
+    r.unknown.clear();
+    r.cls.resize(size_t(n));
+    std::uint8_t* c = r.cls.data();
+    qint64 k = 0;
+    if (!skip) {
+        for (qint64 i = 0; i < n; ++i)
+            c[i] = m_residueClass[s[i]];
+        k = n;
+    } else { // the residues without their gaps, the last one always (as SearchElements::from)
+        r.at.resize(size_t(n));
+        std::uint32_t* at = r.at.data();
+        for (qint64 i = 0; i < n - 1; ++i) {
+            c[k] = m_residueClass[s[i]];
+            at[k] = std::uint32_t(i);
+            k += s[i] != '-';
+        }
+        c[k] = m_residueClass[s[n - 1]];
+        at[k] = std::uint32_t(n - 1);
+        ++k;
+        r.at.resize(size_t(k));
+    }
+    r.cls.resize(size_t(k));
+    for (qint64 i = 0; i < k; ++i)
+        if (c[i] == kUnknown) r.unknown.push_back(std::uint32_t(i));
+}
+
+void MultiTermSearch::verify(const QByteArray& S, const RowElements& elements, std::uint32_t pattern, qint64 e,
                              std::vector<RowHit>& out) const {
     const Pattern& p = m_patterns[pattern];
-    if (unknownBefore[size_t(e + p.m)] == unknownBefore[size_t(e)]) { // every residue known: a quick count first
+    if (!elements.unknownIn(e, p.m)) { // every residue known: a quick count first
         qint64 misses = 0;
-        const std::uint8_t* a = cls.data() + e;
+        const std::uint8_t* a = elements.cls.data() + e;
         const std::uint8_t* b = p.cls.data();
         for (qint64 j = 0; j < p.m; ++j)
             if (a[j] != b[j] && ++misses > p.misses) return;
@@ -146,45 +195,43 @@ void MultiTermSearch::verify(const QByteArray& S, const SearchElements& elements
         out.push_back({pattern, *h});
 }
 
-void MultiTermSearch::scanRow(const TermSearchRow& row, const std::atomic<bool>* running,
+bool MultiTermSearch::scanRow(const TermSearchRow& row, const std::atomic<bool>* running, RowElements& elements,
                               std::vector<RowHit>& out) const {
     const QByteArray& S = row.residues;
-    const SearchElements elements = SearchElements::from(S, m_search.settings().gbFindHiFn);
+    if (S.size() >= qint64(UINT32_MAX)) return false;
+    elementsOf(S, elements);
     const qint64 E = elements.size();
-    const uchar* bytes = reinterpret_cast<const uchar*>(elements.bytes.constData());
-    std::vector<std::uint8_t> cls(static_cast<size_t>(E));
-    std::vector<std::uint32_t> unknownBefore(size_t(E) + 1, 0);
-    for (qint64 x = 0; x < E; ++x) {
-        cls[size_t(x)] = m_residueClass[bytes[x]];
-        unknownBefore[size_t(x) + 1] = unknownBefore[size_t(x)] + (cls[size_t(x)] == kUnknown);
-    }
+    // A row of many codes is cheaper term by term.
+    if (qint64(elements.unknown.size()) * m_sumSeededLength > E * m_seededPatterns * 4) return false;
+    const std::uint8_t* cls = elements.cls.data();
     for (const Index& index : m_indexes) {
         const std::uint32_t mask = (std::uint32_t(1) << (2 * index.q)) - 1;
         std::uint32_t key = 0;
         qint64 run = 0;
         for (qint64 x = 0; x < E; ++x) {
-            if ((x % kPollEvery) == 0 && running && !running->load(std::memory_order_relaxed)) return;
-            const std::uint8_t c = cls[size_t(x)];
+            if ((x % kPollEvery) == 0 && running && !running->load(std::memory_order_relaxed)) return true;
+            const std::uint8_t c = cls[x];
             if (c == kUnknown) {
                 run = 0;
                 continue;
             }
             key = ((key << 2) | c) & mask;
             if (++run < index.q) continue;
+            const std::uint32_t from = index.start[key], to = index.start[key + 1];
+            if (from == to) continue;
             const qint64 seedStart = x - index.q + 1;
-            for (std::uint32_t j = index.start[key]; j < index.start[key + 1]; ++j) {
+            for (std::uint32_t j = from; j < to; ++j) {
                 const Index::Entry& en = index.entries[j];
                 const qint64 e = seedStart - qint64(en.offset);
-                if (e >= 0 && e + m_patterns[en.pattern].m <= E)
-                    verify(S, elements, cls, unknownBefore, en.pattern, e, out);
+                if (e >= 0 && e + m_patterns[en.pattern].m <= E) verify(S, elements, en.pattern, e, out);
             }
         }
     }
     // A residue the seeds do not know: every start whose window holds it is compared, once.
     qint64 previous = -1;
-    for (qint64 x = 0; x < E; ++x) {
-        if (cls[size_t(x)] != kUnknown) continue;
-        if (running && !running->load(std::memory_order_relaxed)) return;
+    for (const std::uint32_t u : elements.unknown) {
+        const qint64 x = u;
+        if (running && !running->load(std::memory_order_relaxed)) return true;
         for (std::uint32_t pattern = 0; pattern < m_patterns.size(); ++pattern) {
             const Pattern& p = m_patterns[pattern];
             if (!p.searched || !m_seeded[pattern / 2]) continue;
@@ -202,6 +249,7 @@ void MultiTermSearch::scanRow(const TermSearchRow& row, const std::atomic<bool>*
                               return a.pattern == b.pattern && a.hit.first == b.hit.first;
                           }),
               out.end());
+    return true;
 }
 
 std::vector<FindResult> MultiTermSearch::run(const std::vector<TermSearchRow>& rows,
@@ -232,27 +280,19 @@ std::vector<FindResult> MultiTermSearch::run(const std::vector<TermSearchRow>& r
                 to.emplace_back(std::uint32_t(2 * i + 1), h);
         }
     };
-    auto doTask = [&](size_t t) {
+    auto doTask = [&](size_t t, RowElements& scratch) {
         if (t < alone.size()) {
             perTerm[t] = m_search.FindTerm(rows, m_terms[alone[t]], QString(), one);
             return;
         }
         const TermSearchRow& row = rows[t - alone.size()];
         Tagged& to = perRow[t - alone.size()];
-        const qint64 E = row.residues.size();
-        const qint64 unknown = [&] {
-            qint64 u = 0;
-            for (char c : row.residues)
-                u += m_residueClass[uchar(c)] == kUnknown && c != '-';
-            return u;
-        }();
-        // A row of many codes, or of a circular document, is cheaper and simpler term by term.
-        if (circularRow(row) || unknown * m_sumSeededLength > E * m_seededPatterns * 4) {
+        std::vector<RowHit> hits;
+        // A row of a circular document, or of many codes, is searched term by term.
+        if (circularRow(row) || !scanRow(row, running, scratch, hits)) {
             termByTerm(row, to);
             return;
         }
-        std::vector<RowHit> hits;
-        scanRow(row, running, hits);
         to.reserve(hits.size());
         for (const RowHit& h : hits)
             to.emplace_back(h.pattern,
@@ -261,11 +301,12 @@ std::vector<FindResult> MultiTermSearch::run(const std::vector<TermSearchRow>& r
 
     std::atomic<size_t> next{0}, done{0};
     auto work = [&](bool reporter) {
+        RowElements scratch; // kept from row to row: no allocation per row
         for (;;) {
             if (running && !running->load(std::memory_order_relaxed)) return;
             const size_t t = next.fetch_add(1);
             if (t >= tasks) return;
-            doTask(t);
+            doTask(t, scratch);
             const size_t finished = done.fetch_add(1) + 1;
             if (reporter && control.progress) control.progress(double(finished) / double(tasks));
         }

@@ -37,9 +37,12 @@ private:
         std::uint32_t pattern; // term * 2 + strand
         TermHit hit;
     };
-    void scanRow(const TermSearchRow& row, const std::atomic<bool>* running, std::vector<RowHit>& out) const;
-    void verify(const QByteArray& S, const SearchElements& elements, const std::vector<std::uint8_t>& cls,
-                const std::vector<std::uint32_t>& unknownBefore, std::uint32_t pattern, qint64 e,
+    struct RowElements;
+    void elementsOf(const QByteArray& S, RowElements& elements) const;
+    // False when the row is better searched term by term (many codes, or too long for the element index).
+    bool scanRow(const TermSearchRow& row, const std::atomic<bool>* running, RowElements& elements,
+                 std::vector<RowHit>& out) const;
+    void verify(const QByteArray& S, const RowElements& elements, std::uint32_t pattern, qint64 e,
                 std::vector<RowHit>& out) const;
     bool circularRow(const TermSearchRow& row) const;
 

@@ -5,6 +5,7 @@
 #include "BenchDocuments.h"
 #include "document/LibraryFind.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -59,12 +60,12 @@ double residues() {
     return n;
 }
 
-void counters(benchmark::State& state, size_t hits, double items, double scale = 1) {
+// seconds: the time of one run, when it is scaled to 1,000 items.
+void counters(benchmark::State& state, size_t hits, double items, double seconds = 0) {
     state.counters["hits"] = double(hits);
     state.counters["items"] = items;
     state.counters["Mb_columns"] = residues() / 1e6;
-    state.counters["scaled_to_1000_items_s"] =
-        benchmark::Counter(scale, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (seconds > 0) state.counters["s_for_1000_items"] = seconds * double(kItems) / items;
 }
 
 // Argument: workers, 0 for one per processor.
@@ -86,11 +87,15 @@ void BM_ItemByItemFirst20(benchmark::State& state) {
     const LibraryFind::Request r = request(first, kPercent);
     const std::atomic<bool> running{true};
     size_t hits = 0;
+    QElapsedTimer timer;
+    qint64 ns = 0;
     for (auto _ : state) {
+        timer.start();
         const LibraryFind::Outcome out = LibraryFind::runItemByItem(r, running);
+        ns += timer.nsecsElapsed();
         hits = out.F.size() + out.R.size();
     }
-    counters(state, hits, kFuzznucItems, double(kItems) / kFuzznucItems);
+    counters(state, hits, kFuzznucItems, double(ns) / 1e9 / double(state.iterations()));
 }
 
 bool writeRows(const QString& path) {
@@ -102,7 +107,7 @@ bool writeRows(const QString& path) {
 }
 
 // fuzznuc over a pattern file; false (and the state told) when it cannot run.
-bool fuzznuc(benchmark::State& state, const QByteArray& patterns, qint64* hits) {
+bool fuzznuc(benchmark::State& state, const QByteArray& patterns, qint64* hits, double* seconds) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("fuzznuc"));
     if (program.isEmpty()) {
         state.SkipWithError("EMBOSS fuzznuc is not on PATH");
@@ -117,7 +122,10 @@ bool fuzznuc(benchmark::State& state, const QByteArray& patterns, qint64* hits) 
         return false;
     }
     p.close();
+    QElapsedTimer timer;
+    qint64 ns = 0;
     for (auto _ : state) {
+        timer.start();
         QProcess run;
         run.start(program, {"-sequence", in, "-pattern", QLatin1Char('@') + pat, "-complement", "Y", "-rformat",
                             "excel", "-outfile", out, "-auto"});
@@ -125,6 +133,7 @@ bool fuzznuc(benchmark::State& state, const QByteArray& patterns, qint64* hits) 
             state.SkipWithError("fuzznuc failed");
             return false;
         }
+        ns += timer.nsecsElapsed();
         state.PauseTiming();
         QFile report(out);
         *hits = 0;
@@ -133,6 +142,7 @@ bool fuzznuc(benchmark::State& state, const QByteArray& patterns, qint64* hits) 
                 *hits += line.contains('\t') && !line.startsWith("SeqName");
         state.ResumeTiming();
     }
+    *seconds = double(ns) / 1e9 / double(state.iterations());
     return true;
 }
 
@@ -143,7 +153,8 @@ void BM_FuzznucFirst20(benchmark::State& state) {
         patterns += ">" + item.Name.toLatin1() + " <mismatch=2>\n" + item.Contents->toLatin1() + "\n";
     }
     qint64 hits = 0;
-    if (fuzznuc(state, patterns, &hits)) counters(state, size_t(hits), kFuzznucItems, double(kItems) / kFuzznucItems);
+    double seconds = 0;
+    if (fuzznuc(state, patterns, &hits, &seconds)) counters(state, size_t(hits), kFuzznucItems, seconds);
 }
 
 void BM_Repeats(benchmark::State& state) {
@@ -163,7 +174,8 @@ void BM_FuzznucRepeats(benchmark::State& state) {
     for (int k = 5; k <= 30; ++k)
         patterns += ">(CA)" + QByteArray::number(k) + " <mismatch=0>\n" + QByteArray("CA").repeated(k) + "\n";
     qint64 hits = 0;
-    if (fuzznuc(state, patterns, &hits)) counters(state, size_t(hits), 26);
+    double seconds = 0;
+    if (fuzznuc(state, patterns, &hits, &seconds)) counters(state, size_t(hits), 26);
 }
 
 } // namespace
