@@ -1,5 +1,7 @@
 #include "analysis/MultiTermSearch.h"
 
+#include "analysis/ParallelFor.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -311,19 +313,7 @@ std::vector<FindResult> MultiTermSearch::run(const std::vector<TermSearchRow>& r
             if (reporter && control.progress) control.progress(double(finished) / double(tasks));
         }
     };
-    int threads = control.threads > 0 ? control.threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(tasks, 1)));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(work, false);
-        } catch (const std::system_error&) {
-            break; // fewer threads do the same work
-        }
-    }
-    work(true);
-    for (std::thread& t : pool)
-        t.join();
+    runOnThreads(control.threads, tasks, work);
     if (control.progress && tasks > 0) control.progress(double(done.load()) / double(tasks));
 
     std::vector<FindResult> result(m_terms.size());

@@ -191,7 +191,7 @@ std::optional<FindView::Match> FindView::_drawContents(const FindDic& row) const
     for (qint64 steps = 0; m.dpText.size() < term.size() && steps < n; ++steps, ++at) {
         if (at >= n && m_gBioProperty == 3) at -= n;
         if (at < 0 || at >= n) break;
-        const char r = residues[qsizetype(at)];
+        const char r = residues.constData()[at];
         if (m_gFindHiFn && r == '-') continue;
         const QChar t = term[m.dpText.size()];
         m.dpText += QLatin1Char(r);

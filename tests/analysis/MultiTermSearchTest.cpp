@@ -27,7 +27,7 @@ QString randomTerm(Rng& rng, const QByteArray& from, qint64 length, bool withCod
     QString t;
     const qint64 start = plain.size() > length ? qint64(rng() % unsigned(plain.size() - length)) : 0;
     for (qint64 i = 0; i < length; ++i) {
-        char c = start + i < plain.size() ? plain[start + i] : 'A';
+        char c = start + i < plain.size() ? plain.constData()[start + i] : 'A';
         if (rng() % 8 == 0) c = "ACGT"[rng() % 4];
         if (withCodes && rng() % 10 == 0) c = "NRYXa"[rng() % 5];
         t += QLatin1Char(c);

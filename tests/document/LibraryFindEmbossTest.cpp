@@ -137,7 +137,9 @@ TEST_F(LibraryFindEmboss, RepeatsMatchFuzznuc) {
 
     QByteArray spelled;
     for (int k = 2; k <= 5; ++k) {
-        QByteArrayList units(k, "C-A");
+        QByteArrayList units;
+        for (int u = 0; u < k; ++u)
+            units << "C-A";
         spelled += ">(CA)" + QByteArray::number(k) + " <mismatch=0>\n" + units.join('-') + "\n";
     }
     const std::set<Place> ca = theirs(spelled);

@@ -210,7 +210,11 @@ TEST_F(LibraryFindSheet, CsvReadBackByPython) {
     FindViewWindow* v = sheet->findView();
     ASSERT_TRUE(v);
     const QString path = dir.filePath(QStringLiteral("hits.csv"));
+#if defined(ALIGNARIX32)
+    v->setSavePanel([this] { return dir.filePath(QStringLiteral("hits")); }); // ".csv" is appended
+#else
     v->setSavePanel([path] { return path; });
+#endif
     v->saveButton()->click();
     EXPECT_TRUE(alerts.isEmpty());
     bool ok = false;
@@ -243,7 +247,7 @@ TEST_F(LibraryFindSheet, CsvOffersUtf8ForCharactersShiftJisLacks) {
     ASSERT_TRUE(find());
     FindViewWindow* v = sheet->findView();
     const QString path = dir.filePath(QStringLiteral("u.csv"));
-    press = {QStringLiteral("Cancel")};
+    press = QStringList{QStringLiteral("Cancel")};
     EXPECT_FALSE(v->writeCSV(path));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(alerts, QStringList{Messages::text(QStringLiteral("csvNotShiftJIS"))});
