@@ -32,6 +32,8 @@ struct MultiTermSearch::Index {
     };
     int q = 0;
     std::vector<std::uint32_t> start; // per key, into entries; one more at the end
+    std::vector<std::uint64_t> holds; // a bit per key: it has entries (small enough to stay in the cache)
+    bool has(std::uint32_t key) const { return (holds[key >> 6] >> (key & 63)) & 1; }
     std::vector<Entry> entries;
 };
 
@@ -111,8 +113,12 @@ MultiTermSearch::MultiTermSearch(const TermSearchSettings& settings, std::vector
                 key = (key << 2) | m_patterns[e.pattern].cls[e.offset + size_t(j)];
             return key;
         };
-        for (const Index::Entry& e : seeds[size_t(q)])
-            ++index.start[keyOf(e) + 1];
+        index.holds.assign(std::max<size_t>(1, (size_t(1) << (2 * q)) / 64), 0);
+        for (const Index::Entry& e : seeds[size_t(q)]) {
+            const std::uint32_t key = keyOf(e);
+            ++index.start[key + 1];
+            index.holds[key >> 6] |= std::uint64_t(1) << (key & 63);
+        }
         for (size_t j = 1; j < index.start.size(); ++j)
             index.start[j] += index.start[j - 1];
         index.entries.resize(seeds[size_t(q)].size());
@@ -219,8 +225,8 @@ bool MultiTermSearch::scanRow(const TermSearchRow& row, const std::atomic<bool>*
             }
             key = ((key << 2) | c) & mask;
             if (++run < index.q) continue;
+            if (!index.has(key)) continue;
             const std::uint32_t from = index.start[key], to = index.start[key + 1];
-            if (from == to) continue;
             const qint64 seedStart = x - index.q + 1;
             for (std::uint32_t j = from; j < to; ++j) {
                 const Index::Entry& en = index.entries[j];
