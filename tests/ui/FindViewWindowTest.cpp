@@ -25,6 +25,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -199,6 +200,29 @@ TEST_F(LibraryFindSheet, CancelReturnsTheSheet) {
     sheet->setWorkerProgressHook({});
     ASSERT_TRUE(find());
     EXPECT_EQ(sheet->findView()->model()->rowCount(), 60); // GAATTC, forward and complementary, in 30 rows
+}
+
+// Closing the document while a repeat find runs cancels it and joins its worker; no results sheet.
+TEST_F(LibraryFindSheet, ClosingTheDocumentEndsALibraryFind) {
+    MyDocumentWindow* w = open(">a\nTTGAATTCTT\n>b\nTTGAATTCTT\n");
+    ASSERT_TRUE(w);
+    std::atomic<bool> reached{false}, finished{false};
+    sheet->setThreads(1);
+    sheet->setWorkerProgressHook([&](double) {
+        if (reached.exchange(true)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        finished = true;
+    });
+    sheet->findMatrix()->button(4)->click();
+    sheet->findTerm1()->setText(QStringLiteral("GAATT[1,C,2]"));
+    sheet->findOK()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(reached.load(), 10000);
+    w->close();
+    EXPECT_TRUE(finished.load()); // joined
+    EXPECT_FALSE(sheet->isFinding());
+    QTest::qWait(50); // the outcome on its way is dropped with the window
+    EXPECT_FALSE(sheet->findView()->isVisible());
+    EXPECT_TRUE(alerts.isEmpty());
 }
 
 // The CSV in CP932 read back by Debian's python3 csv module: the cells and one empty field for the trailing ",".
