@@ -2,9 +2,11 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -37,3 +39,21 @@ private:
     int m_busy = 0;
     bool m_stop = false;
 };
+
+// Runs work(reporter) on `threads` threads at once (0: one per processor; never more than `tasks`), the calling
+// thread being the reporter; fewer start when the system refuses more. Returns when every one has returned.
+template <typename Work> void runOnThreads(int threads, size_t tasks, const Work& work) {
+    threads = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(tasks, 1)));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work, false);
+        } catch (const std::system_error&) {
+            break; // fewer threads do the same work
+        }
+    }
+    work(true);
+    for (std::thread& t : pool)
+        t.join();
+}

@@ -1,6 +1,7 @@
 #include "analysis/TermSearch.h"
 
 #include "analysis/NucleotideCode.h"
+#include "analysis/ParallelFor.h"
 #include "platform/Numeric.h"
 
 #include <algorithm>
@@ -290,19 +291,7 @@ std::optional<FindResult> TermSearch::FindTerm(const std::vector<TermSearchRow>&
             if (reporter && control.progress) control.progress(double(finished) / double(n));
         }
     };
-    int threads = control.threads > 0 ? control.threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(n, 1)));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(work, false);
-        } catch (const std::system_error&) {
-            break; // fewer threads do the same work
-        }
-    }
-    work(true);
-    for (std::thread& t : pool)
-        t.join();
+    runOnThreads(control.threads, n, work);
     if (control.progress && n > 0) control.progress(double(done.load()) / double(n));
 
     FindResult result;

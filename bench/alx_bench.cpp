@@ -23,11 +23,13 @@
 //   alx_bench generate ROWS COLUMNS OUT related, plot IN TYPE W OUT.tsv, primers IN OUT.tsv, molweight IN.fas:
 //                                             see AnalysisBench.h
 //   alx_bench translate IN.fas FRAME OUT.fas  the translation view's rows of a whole document
+//   alx_bench libfind ROWS.fas LIBRARY PERCENT OUT.tsv   library or repeat find: see LibFindCommand.h
 //   alx_bench trace IN.ab1 PREFIX             the trace viewer in 40-base windows: PREFIX-N.png, 800 x 600
 //   alx_bench dump IN, rewrite IN OUT, generate-exchange OUT [--wide]: documents between the builds, AlxDump.h
 #include "AlxDump.h"
 #include "AlxMapCommands.h"
 #include "AnalysisBench.h"
+#include "LibFindCommand.h"
 #include "analysis/CodonTranslator.h"
 #include "analysis/DotBlot.h"
 #include "analysis/ORFSearch.h"
@@ -771,6 +773,7 @@ int main(int argc, char** argv) {
     if (cmd == "convert" && argc == 4) return convert(argv[2], argv[3]);
     if (cmd == "info" && argc == 3) return info(argv[2]);
     if (cmd == "find" && argc == 5) return find(argv[2], argv[3], std::atof(argv[4]));
+    if (cmd == "libfind") return libfindCommand(argc, argv);
     if (cmd == "export" && argc == 5) return exportText(argc, argv, argv[2], argv[3], QByteArray(argv[4]));
     if (cmd == "align") return align(argc, argv);
     if (cmd == "replace" && argc == 5) return replace(argv[2], argv[3], argv[4]);

@@ -24,10 +24,6 @@ FindRequest makeFindRequest(const FactorDic& dic, const FindSheetValues& typed) 
     FindRequest r;
     r.sheet = typed;
     FindSheetValues& sheet = r.sheet;
-    if (sheet.findMatrix == 2 || sheet.findMatrix == 4) {
-        r.alert = QStringLiteral("findModeUnavailable");
-        return r;
-    }
 #if !defined(ALIGNARIX32)
     if (sheet.findMatrix == 1 && sheet.findTerm1.size() != sheet.findTerm2.size()) {
         r.alert = QStringLiteral("andString");

@@ -55,7 +55,7 @@ enum class FindApplied {
 namespace FindEngine {
 
 // endFindWindow: and doFind up to the search: the request, or one with an alert when the find cannot start.
-// Modes 2 and 4 (library and repeat finds) are not searched here.
+// Modes 2 and 4 (library and repeat finds) take their settings and rows from it (document/LibraryFind.h).
 FindRequest makeFindRequest(const FactorDic& dic, const FindSheetValues& sheet);
 
 // The search of a request; runs on any thread. A cleared running flag cancels it: no hits.

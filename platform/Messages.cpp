@@ -45,7 +45,12 @@ const QHash<QString, QString>& texts() {
         {QStringLiteral("replaceNotResidues"),
          QStringLiteral("The replacement holds characters that are no residues.")},
         {QStringLiteral("helpUnavailable"), QStringLiteral("The help page %1 could not be opened.")},
-        {QStringLiteral("findModeUnavailable"), QStringLiteral("This kind of find is not available yet.")},
+        {QStringLiteral("repeatTooMany"), QStringLiteral("A repeat notation may give at most 10,000 terms.")},
+        {QStringLiteral("repeatTooLong"), QStringLiteral("A term of a repeat notation may hold at most 100,000 characters.")},
+        {QStringLiteral("noSearchItems"), QStringLiteral("There is no item to search.")},
+        {QStringLiteral("csvNotShiftJIS"),
+         QStringLiteral("Some characters of the table cannot be written in Shift JIS. Save the table as UTF-8?")},
+        {QStringLiteral("csvNotWritten"), QStringLiteral("The table could not be written.")},
         {QStringLiteral("CapsLockAlert"),
          QStringLiteral("Now, caps lock has been using for 'Right-locked edit' function. If you do not want to use this "
                         "function, you should change the 'Preferences' in the 'Alignarix' menu.")},

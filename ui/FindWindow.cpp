@@ -21,7 +21,7 @@
 
 namespace {
 
-// The modes of findMatrix by tag; 2 and 4 (library and repeat finds) are not offered yet.
+// The modes of findMatrix by tag.
 const char* const kModeTitles[] = {
     QT_TRANSLATE_NOOP("FindWindow", "Independent terms"), QT_TRANSLATE_NOOP("FindWindow", "Both terms at one start"),
     QT_TRANSLATE_NOOP("FindWindow", "Items of a library group"), QT_TRANSLATE_NOOP("FindWindow", "Find and replace"),
@@ -82,7 +82,6 @@ void FindWindow::buildControls() {
     m_findMatrix = new QButtonGroup(this);
     for (int tag = 0; tag < 5; ++tag) {
         auto* b = new QRadioButton(tr(kModeTitles[tag]), modes);
-        b->setEnabled(tag != 2 && tag != 4);
         m_findMatrix->addButton(b, tag);
         modeLayout->addWidget(b);
     }
@@ -128,7 +127,7 @@ void FindWindow::buildControls() {
     for (QLineEdit* f : {m_findTerm1, m_findTerm2, m_fingPercent1, m_fingPercent2, m_use3Text})
         connect(f, &QLineEdit::editingFinished, this, [this] { findPercentAndNum(FindSender::Other); });
     connect(m_findUse3, &QCheckBox::toggled, this, [this] { findPercentAndNum(FindSender::Other); });
-    connect(m_findMatrix, &QButtonGroup::idClicked, this, &FindWindow::findMatrixSelected);
+    connect(m_findMatrix, &QButtonGroup::idClicked, this, &FindWindow::modeClicked);
     connect(m_findWithCode, &QCheckBox::toggled, this, &FindWindow::findCodesSetHidden);
     for (QPushButton* b : {m_findOK, m_findClose})
         connect(b, &QPushButton::clicked, this, [this, b] { endFindWindow(b); });
@@ -195,7 +194,6 @@ void FindWindow::setValues(const FindSheetValues& v) {
 }
 
 void FindWindow::findMatrixSelected(int tag) {
-    if (tag == 2) return;
     for (QWidget* w : std::initializer_list<QWidget*>{m_findNum1, m_findTerm2, m_term2Label, m_fingPercent2, m_findNum2,
                                                       m_percentLabel, m_countLabel})
         w->setVisible(true);
@@ -206,6 +204,10 @@ void FindWindow::findMatrixSelected(int tag) {
         m_fingPercent2->setVisible(false);
         m_findNum2->setVisible(false);
     }
+    if (tag == 2)
+        for (QWidget* w : std::initializer_list<QWidget*>{m_findNum1, m_findTerm2, m_term2Label, m_fingPercent2,
+                                                          m_findNum2, m_countLabel})
+            w->setVisible(false);
 }
 
 void FindWindow::findCodesSetHidden() {
@@ -238,6 +240,7 @@ void FindWindow::endFindWindow(QAbstractButton* sender) {
         m_cancelled = true;
         m_job.cancel();
         m_replaceJob.cancel();
+        m_libraryJob.cancel();
         return;
     }
     done(0);
@@ -257,12 +260,19 @@ void FindWindow::cancelAndWait() {
     m_cancelled = true;
     m_job.cancel();
     m_replaceJob.cancel();
+    m_libraryJob.cancel();
     m_job.wait();
     m_replaceJob.wait();
+    m_libraryJob.wait();
     m_busy = false;
 }
 
 void FindWindow::startFind() {
+    const qint64 mode = values().findMatrix;
+    if (mode == 2 || mode == 4) {
+        startLibraryFind();
+        return;
+    }
     FindRequest request = FindEngine::makeFindRequest(m_window->document()->factorDic(), values());
     if (!request.ok()) {
         alert(request.alert);

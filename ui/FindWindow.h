@@ -1,13 +1,17 @@
 #pragma once
 
 #include "document/FindEngine.h"
+#include "document/LibraryFind.h"
 #include "document/ReplacePlan.h"
+#include "library/Logic.h"
 
 #include <QDialog>
 
 #include <atomic>
 #include <functional>
 
+class FindViewWindow;
+class LogicWindow;
 class MyDocumentWindow;
 class QAbstractButton;
 class QButtonGroup;
@@ -34,6 +38,19 @@ public:
 
     // findMatrixSelected: the fields of a mode.
     void findMatrixSelected(int tag);
+    // The library-group cell: a library file is chosen, then a group of it through the document's Logic.
+    void chooseLibraryGroup();
+    // logicDicWasCreated: the group chosen in the Logic window becomes the group searched.
+    void logicDicWasCreated();
+    const LibraryDicPtr& gRootDic() const { return m_gRootDic; }
+    const LibraryDicPtr& gCurrentDic() const { return m_gCurrentDic; }
+    Logic& myLogic() { return m_myLogic; }
+    LogicWindow* logicWindow() const { return m_logicWindow; }
+    // The results sheet of library and repeat finds, once made.
+    FindViewWindow* findView() const { return m_findView; }
+    // Tests: the file panel of the library cell (a path, or empty for cancel).
+    void setOpenPanel(std::function<QString()> panel) { m_openPanel = std::move(panel); }
+
     // findCodesSetHidden: the code list and the code-only switch follow findWithCode.
     void findCodesSetHidden();
     // findPercentAndNum: count and percent fields kept consistent; a count over the term's length is reset.
@@ -83,6 +100,10 @@ public Q_SLOTS:
 private:
     void buildControls();
     void startFind();
+    // doFind for modes 2 and 4: the items, the workers, and the results sheet when they have finished.
+    void startLibraryFind();
+    void sortboxFindWasFinished(const LibraryFind::Outcome& outcome);
+    void modeClicked(int tag);
     void findDidEnd(const FindOutcome& outcome);
     void followUpFound(const FindResult& hits);
     // Starts the replacement on a worker; false when nothing is to be replaced.
@@ -97,6 +118,14 @@ private:
     ReplaceJob m_replaceJob;
     ReplacePlan m_replacePlan; // the replacement under way
     FindRequest m_request;     // the find under way
+    LibraryFindJob m_libraryJob;
+    LibraryFind::Request m_libraryRequest; // the library or repeat find under way
+    Logic m_myLogic;
+    LogicWindow* m_logicWindow = nullptr;
+    LibraryDicPtr m_gRootDic, m_gCurrentDic;
+    FindViewWindow* m_findView = nullptr;
+    std::function<QString()> m_openPanel;
+    int m_modeBefore = 0; // the mode before the library cell was clicked
     bool m_busy = false;
     bool m_cancelled = false;
     bool m_closed = false; // the document closes: outcomes still on their way are dropped

@@ -101,8 +101,8 @@ TEST_F(FindDocument, RequestsTakeTheSheetAsTyped) {
 #else
     EXPECT_EQ(FindEngine::makeFindRequest(doc->factorDic(), v).alert, QStringLiteral("andString"));
 #endif
-    v.findMatrix = 2;
-    EXPECT_FALSE(FindEngine::makeFindRequest(doc->factorDic(), v).ok());
+    v.findMatrix = 2; // the library find takes its settings and rows from the request
+    EXPECT_TRUE(FindEngine::makeFindRequest(doc->factorDic(), v).ok());
 
     // The 3' end cuts the search terms; the replacement of mode 3 is used whole; the typed terms are recorded.
     v = sheet("ACGTACGT");

@@ -219,8 +219,11 @@ TEST_F(FindSheet, NumbersAreReadTheSameInEveryLocale) {
 TEST_F(FindSheet, ModesAndSwitchesShowTheirFields) {
     MyDocumentWindow* w = open(">a\nACGT\n");
     ASSERT_TRUE(w);
-    EXPECT_FALSE(sheet->findMatrix()->button(2)->isEnabled());
-    EXPECT_FALSE(sheet->findMatrix()->button(4)->isEnabled());
+    EXPECT_TRUE(sheet->findMatrix()->button(2)->isEnabled());
+    EXPECT_TRUE(sheet->findMatrix()->button(4)->isEnabled());
+    sheet->findMatrix()->button(4)->click(); // repeats: no count fields
+    EXPECT_FALSE(sheet->findNum1()->isVisible() || sheet->findNum2()->isVisible());
+    EXPECT_TRUE(sheet->findTerm2()->isVisible() && sheet->fingPercent2()->isVisible());
     sheet->findMatrix()->button(3)->click();
     EXPECT_FALSE(sheet->fingPercent2()->isVisible());
     EXPECT_FALSE(sheet->findNum2()->isVisible());
