@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <thread>
 
 QString newickLabel(const QString& name) {
     static const QString special = QStringLiteral("()[]':;,");
@@ -59,7 +60,11 @@ std::vector<qsizetype> TreeBuilder::State::liveInOrder() const {
 std::optional<DistanceTree> TreeBuilder::build(const DistanceMatrix& M, const std::atomic<bool>* running,
                                                const std::function<void(double)>& progress, int threads) {
     const qsizetype n = M.n;
-    ParallelFor pool(n >= 256 ? threads : 1);
+    // Each step reads the whole reduced matrix twice and waits for every worker: a few threads fill the memory
+    // bus, and more of them only wait on each other, the more so on a busy machine.
+    constexpr int kMaxJoinThreads = 4;
+    const int wanted = threads > 0 ? threads : int(std::thread::hardware_concurrency());
+    ParallelFor pool(n >= 256 ? std::clamp(wanted, 1, kMaxJoinThreads) : 1);
     State s;
     s.pool = &pool;
     s.cap = n;
