@@ -49,6 +49,14 @@ std::unique_ptr<TreeBuilder> TreeBuilder::make(int method) {
     return std::make_unique<NeighborJoining>();
 }
 
+void TreeBuilder::State::forSlots(qsizetype chunk, const std::function<void(int, qsizetype, qsizetype)>& body) {
+    constexpr qsizetype kParallelSlots = 1024;
+    if (cap < kParallelSlots)
+        body(0, 0, cap);
+    else
+        pool->run(cap, chunk, body);
+}
+
 std::vector<qsizetype> TreeBuilder::State::liveInOrder() const {
     std::vector<qsizetype> live;
     for (qsizetype i = 0; i < cap; ++i)
