@@ -1,5 +1,9 @@
 #include "analysis/AlignmentCopies.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -79,9 +83,36 @@ template void _setTempDic(SelectionDicArray&);
 
 GapIndex::GapIndex(const Sequence& row) : m_front(row.gFrontSpace()) {
     const QByteArray& s = row.gSequence();
-    m_residueAt.reserve(size_t(s.size()));
-    for (qsizetype i = 0; i < s.size(); ++i)
-        if (s.at(i) != '-') m_residueAt.push_back(qint32(i));
+    m_residueAt.resize(size_t(s.size()));
+    const char* p = s.constData();
+    const qsizetype n = s.size();
+    qint32* out = m_residueAt.data();
+    size_t k = 0;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // 16 columns at a time, most of them without a gap.
+    const __m128i gap = _mm_set1_epi8('-');
+    for (; i + 16 <= n; i += 16) {
+        const int gaps =
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), gap));
+        if (gaps == 0) {
+            for (int c = 0; c < 16; ++c)
+                out[k + size_t(c)] = qint32(i + c);
+            k += 16;
+            continue;
+        }
+        for (int c = 0; c < 16; ++c) {
+            out[k] = qint32(i + c);
+            k += size_t(~gaps >> c & 1);
+        }
+    }
+#endif
+    // Without branches: gaps and residues alternate unforeseeably.
+    for (; i < n; ++i) {
+        out[k] = qint32(i);
+        k += p[i] != '-';
+    }
+    m_residueAt.resize(k);
     m_gaps = s.size() - qint64(m_residueAt.size());
 }
 

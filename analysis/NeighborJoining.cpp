@@ -36,7 +36,7 @@ TreeBuilder::Pair NeighborJoining::joinPair(State& s) {
     m_restFloat.assign(size_t(cap), 0);
     m_restOrDead.assign(size_t(cap), -std::numeric_limits<TreeReal>::infinity());
     // Every row sum anew (dead slots hold zeros).
-    s.pool->run(cap, 64, [&](int, qsizetype begin, qsizetype end) {
+    s.forSlots(64, [&](int, qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
             if (s.pos[size_t(i)] == kDead) continue;
             const TreeReal sum = TreeScan::rowSum(s.row(i), cap);
@@ -58,7 +58,7 @@ TreeBuilder::Pair NeighborJoining::joinPair(State& s) {
     const qint64* pos = s.pos.data();
     const float* rest = m_restFloat.data();
     const TreeReal* restOrDead = m_restOrDead.data();
-    s.pool->run(cap, 8, [&](int worker, qsizetype begin, qsizetype end) {
+    s.forSlots(8, [&](int worker, qsizetype begin, qsizetype end) {
         Candidate& b = best[size_t(worker)];
         // Below the dead slots' infinity.
         TreeReal bound = b.a >= 0 ? keyLimit(b.S) + slack : std::numeric_limits<TreeReal>::max();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <thread>
 
 QString newickLabel(const QString& name) {
     static const QString special = QStringLiteral("()[]':;,");
@@ -48,6 +49,14 @@ std::unique_ptr<TreeBuilder> TreeBuilder::make(int method) {
     return std::make_unique<NeighborJoining>();
 }
 
+void TreeBuilder::State::forSlots(qsizetype chunk, const std::function<void(int, qsizetype, qsizetype)>& body) {
+    constexpr qsizetype kParallelSlots = 1024;
+    if (cap < kParallelSlots)
+        body(0, 0, cap);
+    else
+        pool->run(cap, chunk, body);
+}
+
 std::vector<qsizetype> TreeBuilder::State::liveInOrder() const {
     std::vector<qsizetype> live;
     for (qsizetype i = 0; i < cap; ++i)
@@ -59,7 +68,11 @@ std::vector<qsizetype> TreeBuilder::State::liveInOrder() const {
 std::optional<DistanceTree> TreeBuilder::build(const DistanceMatrix& M, const std::atomic<bool>* running,
                                                const std::function<void(double)>& progress, int threads) {
     const qsizetype n = M.n;
-    ParallelFor pool(n >= 256 ? threads : 1);
+    // Each step reads the whole reduced matrix twice and waits for every worker: a few threads fill the memory
+    // bus, and more of them only wait on each other, the more so on a busy machine.
+    constexpr int kMaxJoinThreads = 4;
+    const int wanted = threads > 0 ? threads : int(std::thread::hardware_concurrency());
+    ParallelFor pool(n >= 256 ? std::clamp(wanted, 1, kMaxJoinThreads) : 1);
     State s;
     s.pool = &pool;
     s.cap = n;

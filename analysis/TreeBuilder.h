@@ -74,6 +74,9 @@ protected:
         DistanceTree tree;
         ParallelFor* pool = nullptr;
         TreeReal* row(qsizetype i) { return d.data() + size_t(i * cap); }
+        // A loop over the slots: on the pool while the matrix is large, on this thread once waking the
+        // workers costs more than the loop.
+        void forSlots(qsizetype chunk, const std::function<void(int, qsizetype, qsizetype)>& body);
         OTUNode& at(qsizetype slot) { return tree.nodes[size_t(node[size_t(slot)])]; }
         std::vector<qsizetype> liveInOrder() const;
     };

@@ -24,7 +24,7 @@ TreeBuilder::Pair UPGMA::joinPair(State& s) {
     std::vector<Candidate> best(size_t(s.pool->threads()));
     const qint64* pos = s.pos.data();
     // Dead slots hold infinity: no bound lets them through.
-    s.pool->run(cap, 8, [&](int worker, qsizetype begin, qsizetype end) {
+    s.forSlots(8, [&](int worker, qsizetype begin, qsizetype end) {
         Candidate& b = best[size_t(worker)];
         // Below the dead slots' infinity.
         TreeReal bound =

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 
 #include <unordered_map>
 
@@ -108,6 +109,31 @@ namespace {
 constexpr char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
 }
+// The aligned row with the residues sent in place of its own, run by run between the gaps, into to; false when
+// a residue differs from the one sent (case aside) or more come back than were sent. *m: the residues used.
+bool copyResidues(const QByteArray& aligned, const char* own, qsizetype ownSize, char* to, qsizetype* m) {
+    const char* from = aligned.constData();
+    const qsizetype n = aligned.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (from[i] == '-') {
+            to[i++] = '-';
+            continue;
+        }
+        const void* gap = std::memchr(from + i, '-', size_t(n - i));
+        const qsizetype end = gap ? qsizetype(static_cast<const char*>(gap) - from) : n;
+        const qsizetype run = end - i;
+        if (run > ownSize - *m) return false;
+        const char* sent = own + *m;
+        if (std::memcmp(from + i, sent, size_t(run)) != 0)
+            for (qsizetype k = 0; k < run; ++k)
+                if (asciiLower(from[i + k]) != asciiLower(sent[k])) return false;
+        std::memcpy(to + i, sent, size_t(run));
+        *m += run;
+        i = end;
+    }
+    return true;
+}
 } // namespace
 
 Request makeRequest(const FactorDic& dic) {
@@ -132,7 +158,15 @@ Request makeRequest(const FactorDic& dic) {
         r.text.append('>').append(QByteArray::number(qint64(k))).append('\n');
         const qsizetype at = r.text.size();
         r.text.resize(at + s.size() - gaps);
-        std::remove_copy(s.cbegin(), s.cend(), r.text.begin() + at, '-');
+        // The residues between the gaps, run by run.
+        char* to = r.text.data() + at;
+        for (const char *from = s.constData(), *end = from + s.size(); from < end;) {
+            const void* g = std::memchr(from, '-', size_t(end - from));
+            const char* runEnd = g ? static_cast<const char*>(g) : end;
+            std::memcpy(to, from, size_t(runEnd - from));
+            to += runEnd - from;
+            from = runEnd + (g ? 1 : 0);
+        }
         r.text.append('\n');
         r.sent.push_back(qint64(k));
         r.spans.emplace_back(at, s.size() - gaps);
@@ -178,19 +212,7 @@ Checked checkResult(const QByteArray& alnText, const Request& request, const Fac
         char* to = row.residues.data();
         const char* ownResidues = request.text.constData() + request.spans[it->second].first;
         qsizetype m = 0;
-        bool same = true;
-        for (qsizetype i = 0; i < aligned.size(); ++i) {
-            const char c = aligned.at(i);
-            if (c == '-') {
-                to[i] = '-';
-                continue;
-            }
-            if (m >= ownSize || asciiLower(c) != asciiLower(ownResidues[m])) {
-                same = false;
-                break;
-            }
-            to[i] = ownResidues[m++];
-        }
+        const bool same = copyResidues(aligned, ownResidues, ownSize, to, &m);
         if (!same || m != ownSize)
             return refuse(QStringLiteral("the residues of row \"%1\" differ from those sent.").arg(name));
         out.rows.push_back(std::move(row));

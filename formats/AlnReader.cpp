@@ -75,8 +75,8 @@ void AlnReader::line(const char* p, qsizetype n) {
 qsizetype AlnReader::rowFor(const char* name, qsizetype n) {
     // Blocks repeat the rows in one order: the row after the last one is the likely one.
     auto same = [&](qsizetype i) {
-        const QByteArray& s = m_names[size_t(i)];
-        return s.size() == n && std::memcmp(s.constData(), name, size_t(n)) == 0;
+        const std::string& s = m_names[size_t(i)];
+        return qsizetype(s.size()) == n && std::memcmp(s.data(), name, size_t(n)) == 0;
     };
     qsizetype i = -1;
     if (m_next < qsizetype(m_names.size()) && same(m_next)) {
@@ -89,8 +89,8 @@ qsizetype AlnReader::rowFor(const char* name, qsizetype n) {
         auto row = std::make_shared<Sequence>(m_date);
         row->gSequenceName() = nameText(name, n);
         i = qsizetype(m_names.size());
-        m_names.emplace_back(name, n);
-        m_index.insert(m_names.back(), i);
+        m_names.emplace_back(name, size_t(n));
+        m_index.insert(QByteArray(name, n), i);
         m_result.rows.push_back(std::move(row));
     } else if (!m_reserved) {
         reserveRows();

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <string>
+
 // ClustalW alignment text, handed in chunks of any size. After blank lines and the header
 // line, every line of the form name, blanks, residues (and an optional count) continues the
 // row of that name read by this reader, or starts a new one; other lines (blank, conservation
@@ -39,8 +41,8 @@ private:
     qsizetype m_rowLineLength = 0; // of the last row line
     QByteArray m_carry;            // a line cut by the end of a chunk
     QHash<QByteArray, qsizetype> m_index;
-    std::vector<QByteArray> m_names;
-    qsizetype m_next = 0; // the row the next line most likely continues
+    std::vector<std::string> m_names; // short names stay inside the vector, where the next line's name is compared
+    qsizetype m_next = 0;             // the row the next line most likely continues
     RowsRead m_result;
     qint64 m_dropped = 0;
 };

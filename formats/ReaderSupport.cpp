@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 bool readWholeFile(const QString& path, QByteArray* out) {
     QFile f(path);
@@ -50,18 +55,50 @@ QString nameText(const char* p, qsizetype n) {
 }
 
 namespace {
-// Appends the bytes of p[0..n) that keep() takes; counts the others that count() names.
+// Appends the bytes of p[0..n) that keep() takes, the first `from` of them known to be kept; counts the others
+// that count() names.
 template <typename Keep, typename Count>
-void appendKept(QByteArray& residues, const char* p, qsizetype n, qint64* dropped, Keep keep, Count count) {
+void appendKept(QByteArray& residues, const char* p, qsizetype n, qint64* dropped, Keep keep, Count count,
+                qsizetype from = 0) {
     const char* run = p;
     const char* end = p + n;
-    for (const char* q = p; q < end; ++q) {
+    for (const char* q = p + from; q < end; ++q) {
         if (keep(uchar(*q))) continue;
         residues.append(run, qsizetype(q - run));
         run = q + 1;
         if (count(*q)) ++*dropped;
     }
     residues.append(run, qsizetype(end - run));
+}
+
+// How many of the first bytes of p[0..n), in steps of 16, are all residues of the sequence type (isResidueOf).
+qsizetype residuePrefix(const char* p, qsizetype n, qint64 bioProperty) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7f);
+    const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
+    const __m128i gap = _mm_set1_epi8('-'), dot = _mm_set1_epi8('.'), star = _mm_set1_epi8('*'),
+                  query = _mm_set1_epi8('?');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i kept;
+        if (bioProperty == 2) {
+            // Printable ASCII but the blank; bytes from 0x80 on are negative here.
+            kept = _mm_and_si128(_mm_cmpgt_epi8(v, blank), _mm_cmplt_epi8(v, del));
+        } else {
+            const __m128i lower = _mm_or_si128(v, blank);
+            kept = _mm_and_si128(_mm_cmpgt_epi8(lower, beforeA), _mm_cmplt_epi8(lower, afterZ));
+            kept = _mm_or_si128(_mm_or_si128(kept, _mm_cmpeq_epi8(v, gap)), _mm_cmpeq_epi8(v, dot));
+            kept = _mm_or_si128(_mm_or_si128(kept, _mm_cmpeq_epi8(v, star)), _mm_cmpeq_epi8(v, query));
+        }
+        if (_mm_movemask_epi8(kept) != 0xffff) break;
+    }
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(n);
+    Q_UNUSED(bioProperty);
+#endif
+    return i;
 }
 } // namespace
 
@@ -70,9 +107,21 @@ void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64* dr
 }
 
 void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bioProperty, qint64* dropped) {
+    const auto keep = [bioProperty](uchar c) { return isResidueOf(bioProperty, c); };
+    const auto count = [](char c) { return c != ' ' && c != '\t'; };
+    if (bioProperty < 0 || bioProperty > 3) return appendKept(residues, p, n, dropped, keep, count);
+    // A line of residues is taken 16 bytes at a time; the rest byte by byte, looked up.
+    static const auto kResidue = [] {
+        std::array<std::array<bool, 256>, 4> t{};
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < 256; ++c)
+                t[size_t(k)][size_t(c)] = isResidueOf(k, char16_t(c));
+        return t;
+    }();
+    const qsizetype whole = residuePrefix(p, n, bioProperty);
+    const std::array<bool, 256>& table = kResidue[size_t(bioProperty)];
     appendKept(
-        residues, p, n, dropped, [bioProperty](uchar c) { return isResidueOf(bioProperty, c); },
-        [](char c) { return c != ' ' && c != '\t'; });
+        residues, p, n, dropped, [&table](uchar c) { return table[c]; }, count, whole);
 }
 
 void failAsNoText(RowsRead& r, const TextDecoder& decoder) {

@@ -181,85 +181,177 @@ bool TreeView::_nameRectRepelling(std::vector<NameRectDic>& labels) {
 
 namespace {
 
+// The labels' rectangles side by side, the form a turn tests them in.
+struct LabelBoxes {
+    std::vector<double> x, y, w, h;
+    bool empty(size_t i) const { return w[i] <= 0 || h[i] <= 0; }
+    QRectF rect(size_t i) const { return QRectF(x[i], y[i], w[i], h[i]); }
+    // NSIntersectsRect of two labels.
+    bool overlap(size_t i, size_t j) const {
+        if (empty(i) || empty(j)) return false;
+        return x[i] < x[j] + w[j] && x[j] < x[i] + w[i] && y[i] < y[j] + h[j] && y[j] < y[i] + h[i];
+    }
+    // Two overlapping labels move 1 point apart in x and in y each (i left and down when the centres are equal).
+    bool pushApart(size_t i, size_t j) {
+        if (!overlap(i, j)) return false;
+        const double dx = x[i] + w[i] / 2 > x[j] + w[j] / 2 ? 1 : -1;
+        const double dy = y[i] + h[i] / 2 > y[j] + h[j] / 2 ? 1 : -1;
+        x[i] += dx;
+        x[j] -= dx;
+        y[i] += dy;
+        y[j] -= dy;
+        return true;
+    }
+    // A label that meets the area, edges included.
+    bool meets(size_t j, double x0, double y0, double x1, double y1) const {
+        return !empty(j) && x[j] <= x1 && x0 <= x[j] + w[j] && y[j] <= y1 && y0 <= y[j] + h[j];
+    }
+};
+
 // The labels by the grid cells their rectangles meet, kept up to date as they move, so that a label's turn
-// looks only at the labels near it. Empty rectangles meet nothing and are left out.
+// looks only at the labels near it. A cell keeps how many labels meet it and the labels whose lower-left
+// corner it holds; a search widens by the largest span. Empty rectangles meet nothing and are left out. The
+// cells lie in one block that grows when a label leaves it.
 class LabelGrid {
 public:
     static constexpr double kCell = 32;
 
-    explicit LabelGrid(const std::vector<NameRectDic>& labels) : m_labels(labels), m_cells(labels.size()) {
-        for (size_t i = 0; i < labels.size(); ++i)
-            if (!empty(i)) place(i);
+    explicit LabelGrid(const LabelBoxes& boxes) : m_boxes(boxes), m_cells(boxes.x.size()) {
+        for (size_t i = 0; i < m_cells.size(); ++i)
+            if (!boxes.empty(i)) {
+                m_cells[i] = cellsOf(boxes.rect(i));
+                widen(m_cells[i]);
+                m_placed.push_back(quint32(i));
+            }
+        rebuild(8);
     }
     // A label moved: its cells again.
     void moved(size_t i) {
-        const Cells now = cellsOf(m_labels[i].rect());
-        const Cells& was = m_cells[i];
+        const Cells now = cellsOf(m_boxes.rect(i));
+        Cells& was = m_cells[i];
         if (now.x0 == was.x0 && now.y0 == was.y0 && now.x1 == was.x1 && now.y1 == was.y1) return;
-        forEach(was, [&](quint64 key) {
-            std::vector<quint32>& v = m_grid[key];
-            v.erase(std::find(v.begin(), v.end(), quint32(i)));
-        });
-        m_cells[i] = now;
-        forEach(now, [&](quint64 key) { m_grid[key].push_back(quint32(i)); });
-    }
-    // The labels after `after` whose cells meet the area, ascending.
-    void near(const QRectF& area, qsizetype after, std::vector<quint32>& out) {
-        out.clear();
-        // In a heap of labels a plain walk over all of them is cheaper than sorting the heap.
-        size_t inCells = 0;
-        forEach(cellsOf(area), [&](quint64 key) {
-            const auto it = m_grid.find(key);
-            if (it != m_grid.end()) inCells += it->second.size();
-        });
-        if (inCells * 4 > m_labels.size()) {
-            for (size_t j = size_t(after + 1); j < m_labels.size(); ++j)
-                out.push_back(quint32(j));
+        const bool corner = now.x0 != was.x0 || now.y0 != was.y0;
+        if (corner) {
+            std::vector<quint32>& v = at(was.x0, was.y0).corners;
+            *std::find(v.begin(), v.end(), quint32(i)) = v.back();
+            v.pop_back();
+        }
+        forEach(was, [](Cell& c) { --c.labels; });
+        was = now;
+        widen(now);
+        if (now.x0 < m_x || now.y0 < m_y || now.x1 >= m_x + m_w || now.y1 >= m_y + m_h) {
+            rebuild(std::max(m_w, m_h));
             return;
         }
-        ++m_stamp;
-        forEach(cellsOf(area), [&](quint64 key) {
-            const auto it = m_grid.find(key);
-            if (it == m_grid.end()) return;
-            for (quint32 j : it->second) {
-                if (qsizetype(j) <= after || m_seen[j] == m_stamp) continue;
-                m_seen[j] = m_stamp;
-                out.push_back(j);
+        forEach(now, [](Cell& c) { ++c.labels; });
+        if (corner) at(now.x0, now.y0).corners.push_back(quint32(i));
+    }
+    // The labels after `after` that meet the area, ascending, in out. Returns what the pass is charged: the
+    // labels after `after` in the area's cells, or in a heap of labels (the cells hold the labels more than
+    // n / 4 times, where a plain walk over all of them is cheaper than sorting the heap) every label after it.
+    qint64 near(const QRectF& area, qsizetype after, std::vector<quint32>& out) {
+        out.clear();
+        const double x0 = area.x(), y0 = area.y(), x1 = area.x() + area.width(), y1 = area.y() + area.height();
+        const Cells c = cellsOf(area);
+        const size_t n = m_cells.size();
+        size_t inCells = 0;
+        forEach(clip(c), [&](const Cell& cell) { inCells += size_t(cell.labels); });
+        if (inCells * 4 > n) {
+            // Without branches: most labels of a heap meet the area.
+            out.resize(n);
+            size_t k = 0;
+            const double *x = m_boxes.x.data(), *y = m_boxes.y.data(), *w = m_boxes.w.data(), *h = m_boxes.h.data();
+            for (size_t j = size_t(after + 1); j < n; ++j) {
+                out[k] = quint32(j);
+                k += size_t((w[j] > 0) & (h[j] > 0) & (x[j] <= x1) & (x0 <= x[j] + w[j]) & (y[j] <= y1) &
+                            (y0 <= y[j] + h[j]));
+            }
+            out.resize(k);
+            return qint64(n) - qint64(after + 1);
+        }
+        qint64 charged = 0;
+        const Cells corners = clip({c.x0 - m_spanX, c.y0 - m_spanY, c.x1, c.y1});
+        forEach(corners, [&](const Cell& cell) {
+            for (quint32 j : cell.corners) {
+                const Cells& l = m_cells[j];
+                if (l.x1 < c.x0 || l.y1 < c.y0 || qsizetype(j) <= after) continue;
+                ++charged;
+                if (m_boxes.meets(j, x0, y0, x1, y1)) out.push_back(j);
             }
         });
         std::sort(out.begin(), out.end());
+        return charged;
     }
-    bool empty(size_t i) const { return m_labels[i].width <= 0 || m_labels[i].height <= 0; }
 
 private:
     struct Cells {
         qint64 x0 = 0, y0 = 0, x1 = -1, y1 = -1;
     };
+    struct Cell {
+        qint32 labels = 0;            // labels that meet the cell
+        std::vector<quint32> corners; // labels whose lower-left corner lies in it
+    };
     static Cells cellsOf(const QRectF& r) {
-        return {qint64(std::floor(r.x() / kCell)), qint64(std::floor(r.y() / kCell)),
-                qint64(std::floor((r.x() + r.width()) / kCell)), qint64(std::floor((r.y() + r.height()) / kCell))};
+        // x / 32 and x * (1 / 32) are the same number.
+        constexpr double f = 1 / kCell;
+        return {qint64(std::floor(r.x() * f)), qint64(std::floor(r.y() * f)),
+                qint64(std::floor((r.x() + r.width()) * f)), qint64(std::floor((r.y() + r.height()) * f))};
     }
-    template <class F> static void forEach(const Cells& c, F f) {
-        for (qint64 x = c.x0; x <= c.x1; ++x)
-            for (qint64 y = c.y0; y <= c.y1; ++y)
-                f(quint64(quint32(qint32(x))) << 32 | quint32(qint32(y)));
+    void widen(const Cells& c) {
+        m_spanX = std::max(m_spanX, c.x1 - c.x0);
+        m_spanY = std::max(m_spanY, c.y1 - c.y0);
     }
-    void place(size_t i) {
-        m_cells[i] = cellsOf(m_labels[i].rect());
-        forEach(m_cells[i], [&](quint64 key) { m_grid[key].push_back(quint32(i)); });
+    Cells clip(const Cells& c) const {
+        return {std::max(c.x0, m_x), std::max(c.y0, m_y), std::min(c.x1, m_x + m_w - 1), std::min(c.y1, m_y + m_h - 1)};
+    }
+    Cell& at(qint64 x, qint64 y) { return m_grid[size_t((y - m_y) * m_w + (x - m_x))]; }
+    template <class F> void forEach(const Cells& c, F f) {
+        for (qint64 y = c.y0; y <= c.y1; ++y) {
+            Cell* row = m_grid.data() + size_t((y - m_y) * m_w - m_x);
+            for (qint64 x = c.x0; x <= c.x1; ++x)
+                f(row[x]);
+        }
+    }
+    // The block around every placed label with `margin` cells to spare, filled anew.
+    void rebuild(qint64 margin) {
+        qint64 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (size_t k = 0; k < m_placed.size(); ++k) {
+            const Cells& c = m_cells[m_placed[k]];
+            x0 = k ? std::min(x0, c.x0) : c.x0;
+            y0 = k ? std::min(y0, c.y0) : c.y0;
+            x1 = k ? std::max(x1, c.x1) : c.x1;
+            y1 = k ? std::max(y1, c.y1) : c.y1;
+        }
+        m_x = x0 - margin;
+        m_y = y0 - margin;
+        m_w = x1 - x0 + 1 + 2 * margin;
+        m_h = y1 - y0 + 1 + 2 * margin;
+        m_grid.assign(size_t(m_w * m_h), {});
+        for (quint32 i : m_placed) {
+            forEach(m_cells[i], [](Cell& c) { ++c.labels; });
+            at(m_cells[i].x0, m_cells[i].y0).corners.push_back(i);
+        }
     }
 
-    const std::vector<NameRectDic>& m_labels;
+    const LabelBoxes& m_boxes;
     std::vector<Cells> m_cells;
-    std::unordered_map<quint64, std::vector<quint32>> m_grid;
-    std::vector<quint64> m_seen = std::vector<quint64>(m_labels.size(), 0);
-    quint64 m_stamp = 0;
+    std::vector<quint32> m_placed; // the non-empty labels
+    std::vector<Cell> m_grid;
+    qint64 m_x = 0, m_y = 0, m_w = 0, m_h = 0;
+    qint64 m_spanX = 0, m_spanY = 0; // the widest and highest label, in cells less one
 };
 
 } // namespace
 
 int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxComparisons) {
-    LabelGrid grid(labels);
+    LabelBoxes boxes;
+    for (const NameRectDic& l : labels) {
+        boxes.x.push_back(l.x);
+        boxes.y.push_back(l.y);
+        boxes.w.push_back(l.width);
+        boxes.h.push_back(l.height);
+    }
+    LabelGrid grid(boxes);
     std::vector<quint32> candidates;
     int passes = 0;
     qint64 comparisons = 0;
@@ -267,25 +359,22 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxC
         ++passes;
         bool overlap = false;
         for (size_t i = 0; i < labels.size(); ++i) {
-            if (grid.empty(i)) continue;
-            NameRectDic& ri = labels[i];
-            // Every label that can meet ri while it moves less than `reach`; after as many hits, look again,
+            if (boxes.empty(i)) continue;
+            // Every label that can meet i while it moves less than `reach`; after as many hits, look again,
             // twice as far, so that a label in a heap looks only a few times.
             double reach = LabelGrid::kCell;
-            grid.near(ri.rect().adjusted(-reach, -reach, reach, reach), -1, candidates);
+            comparisons += grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), -1, candidates);
             int hits = 0;
-            comparisons += qint64(candidates.size());
             for (size_t c = 0; c < candidates.size(); ++c) {
                 const size_t j = candidates[c];
                 if (j == i) continue;
-                NameRectDic& rj = labels[j];
-                if (!pushApart(ri, rj)) continue;
+                if (!boxes.pushApart(i, j)) continue;
                 grid.moved(j);
                 overlap = true;
                 if (++hits >= reach) {
                     reach *= 2;
-                    grid.near(ri.rect().adjusted(-reach, -reach, reach, reach), qsizetype(j), candidates);
-                    comparisons += qint64(candidates.size());
+                    comparisons +=
+                        grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), qsizetype(j), candidates);
                     hits = 0;
                     c = size_t(-1);
                 }
@@ -293,6 +382,10 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxC
             grid.moved(i);
         }
         if (!overlap) break;
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {
+        labels[i].x = boxes.x[i];
+        labels[i].y = boxes.y[i];
     }
     return passes;
 }
