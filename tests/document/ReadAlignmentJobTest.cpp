@@ -86,14 +86,14 @@ TEST(ReadAlignmentJob, CancelChangesNothing) {
     std::condition_variable cv;
     std::optional<AlignmentOutcome> done;
     int statuses = 0;
+    // Cancelled from the worker's first progress report, so that a fast run cannot end before the cancel.
     ASSERT_TRUE(job.start(
-        request, true, {}, [&](const QString&) { ++statuses; }, {},
+        request, true, [&](double) { job.cancel(); }, [&](const QString&) { ++statuses; }, {},
         [&](AlignmentOutcome o) {
             std::lock_guard<std::mutex> lock(m);
             done = std::move(o);
             cv.notify_all();
         }));
-    job.cancel();
     std::unique_lock<std::mutex> lock(m);
     cv.wait(lock, [&] { return done.has_value(); });
     lock.unlock();
