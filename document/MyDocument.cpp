@@ -187,16 +187,17 @@ QString fileDateDescription(const QString& path) {
 
 } // namespace
 
-bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::vector<Diagnostic>* alerts) {
+bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::vector<Diagnostic>* alerts,
+                 const ReadProgress& progress, bool* cancelled) {
     if (type == QLatin1String("ALCQ")) {
         ReadOldFile reader;
         return reader.readOldFile(path, dic, alerts);
     }
     RowsRead r;
     if (type == QLatin1String("TEXT"))
-        r = readTextFile(path, dic.gBioProperty);
+        r = readTextFile(path, dic.gBioProperty, progress);
     else if (type == QLatin1String("clustalW"))
-        r = readAlnPath(path, dic.gBioProperty);
+        r = readAlnPath(path, dic.gBioProperty, progress);
     else if (type == QLatin1String("SCF"))
         r = readSCFFile(path);
     else if (type == QLatin1String("ABIF"))
@@ -205,23 +206,65 @@ bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::
         r.fail(QStringLiteral("unknownFileType"), path);
     for (const Diagnostic& n : r.alerts)
         note(alerts, n.key, n.detail);
+    if (cancelled) *cancelled = r.cancelled;
     if (r.failed) return false;
     dic.gSequenceArray.insert(dic.gSequenceArray.end(), r.rows.begin(), r.rows.end());
     return true;
 }
 
-bool MyDocument::readFromFile(const QString& path, const QString& type, std::vector<Diagnostic>* alerts) {
-    QByteArray data;
-    // Foreign readers read by path; the native document is read here.
-    if (type == QLatin1String("ALRX") && !readWholeFile(path, &data)) {
-        note(alerts, QStringLiteral("cannotRead"), path);
-        return false;
+DocumentFileRead readDocumentFile(const QString& path, const QString& type, FactorDic base,
+                                  const ReadProgress& progress) {
+    DocumentFileRead read;
+    read.path = path;
+    read.type = type;
+    if (type == QLatin1String("ALRX")) {
+        if (!readFactorDicFile(path, &read.native, progress)) {
+            note(&read.alerts, QStringLiteral("cannotRead"), path);
+            return read;
+        }
+        read.cancelled = read.native.cancelled;
+        if (!read.native.ok() && !read.cancelled)
+            note(&read.alerts, read.native.errorKey, read.native.errorDetail, read.native.error);
+        read.ok = read.native.ok();
+        return read;
     }
-    const QString previousPath = m_MyFilePath;
+    if (type.isEmpty()) {
+        note(&read.alerts, QStringLiteral("unknownFileType"), path);
+        return read;
+    }
+    read.staged = std::move(base);
+    read.ok = readForeign(path, type, read.staged, &read.alerts, progress, &read.cancelled);
+    if (read.ok)
+        read.staged.gSuperSeqArray = read.staged.gSequenceArray;
+    else
+        read.staged = FactorDic{};
+    return read;
+}
+
+bool MyDocument::readFromFile(const QString& path, const QString& type, std::vector<Diagnostic>* alerts) {
+    return applyRead(readDocumentFile(path, type, readBase()), alerts);
+}
+
+FactorDic MyDocument::readBase() const {
+    // A foreign file is read into a copy with empty record arrays: a failed read leaves the document as it was.
+    FactorDic staged = factorDic();
+#define ALX_EMPTY(k, type) staged.k.clear();
+    ALX_RECORD_ARRAY_KEYS(ALX_EMPTY)
+#undef ALX_EMPTY
+    return staged;
+}
+
+bool MyDocument::applyRead(DocumentFileRead read, std::vector<Diagnostic>* alerts) {
+    if (alerts) alerts->insert(alerts->end(), read.alerts.begin(), read.alerts.end());
+    if (!read.ok) return false;
+    const QString path = read.path;
+    const QString type = read.type;
     m_MyFilePath = path;
-    if (!loadDataRepresentation(data, type, alerts)) {
-        m_MyFilePath = previousPath;
-        return false;
+    if (type == QLatin1String("ALRX")) {
+        loadNativeRead(std::move(read.native), alerts);
+    } else {
+        m_factors.setFactorDic(std::move(read.staged));
+        Q_EMIT changeFileName();
     }
     m_fileName = path;
     m_fileType = type;
@@ -250,6 +293,11 @@ bool MyDocument::loadNative(const QByteArray& data, std::vector<Diagnostic>* ale
         note(alerts, r.errorKey, r.errorDetail, r.error);
         return false;
     }
+    loadNativeRead(std::move(r), alerts);
+    return true;
+}
+
+void MyDocument::loadNativeRead(FactorDicReadResult r, std::vector<Diagnostic>* alerts) {
     FactorDic& d = r.dic;
     // Older files lack some arrays.
     if (r.missingKeys.contains(QStringLiteral("gSuperSeqArray"))) d.gSuperSeqArray = d.gSequenceArray;
@@ -262,7 +310,6 @@ bool MyDocument::loadNative(const QByteArray& data, std::vector<Diagnostic>* ale
     for (const Diagnostic& n : r.notes)
         note(alerts, n.key, n.detail);
     m_factors.setFactorDic(std::move(d));
-    return true;
 }
 
 bool MyDocument::loadDataRepresentation(const QByteArray& data, const QString& type, std::vector<Diagnostic>* alerts) {
@@ -274,11 +321,7 @@ bool MyDocument::loadDataRepresentation(const QByteArray& data, const QString& t
         note(alerts, QStringLiteral("unknownFileType"), m_MyFilePath);
         return false;
     }
-    // The file is read into a copy with empty record arrays: a failed read leaves the document as it was.
-    FactorDic staged = factorDic();
-#define ALX_EMPTY(k, type) staged.k.clear();
-    ALX_RECORD_ARRAY_KEYS(ALX_EMPTY)
-#undef ALX_EMPTY
+    FactorDic staged = readBase();
     if (!readForeign(m_MyFilePath, type, staged, alerts)) return false;
     staged.gSuperSeqArray = staged.gSequenceArray;
     m_factors.setFactorDic(std::move(staged));
@@ -411,12 +454,11 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
                 (*it)->gSequenceDic().date = date;
             }
         } else if (is({"alrx", "ALRX"})) {
-            QByteArray data;
-            if (!readWholeFile(path, &data)) {
+            FactorDicReadResult r;
+            if (!readFactorDicFile(path, &r)) {
                 note(alerts, QStringLiteral("cannotRead"), path);
                 continue;
             }
-            const FactorDicReadResult r = unarchiveFactorDic(data);
             if (!r.ok()) {
                 note(alerts, r.errorKey, path + QStringLiteral(": ") + r.errorDetail, r.error);
                 continue;
