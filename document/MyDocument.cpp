@@ -428,9 +428,30 @@ bool MyDocument::saveNeedsConfirmation() const {
 }
 
 void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* alerts) {
+    FactorDic staged = factorDic();
+    readInsertion(staged, paths, alerts);
+    applyInsertion(std::move(staged));
+}
+
+void MyDocument::applyInsertion(FactorDic inserted) {
     changeWillOccur();
-    FactorDic& d = factorDic();
+    m_factors.setFactorDic(std::move(inserted));
+    Q_EMIT factorDicReplaced();
+    changeHadOccur();
+}
+
+bool MyDocument::readInsertion(FactorDic& d, const QStringList& paths, std::vector<Diagnostic>* alerts,
+                               const ReadProgress& progress) {
+    qint64 total = 0, passed = 0;
+    for (const QString& path : paths)
+        total += QFileInfo(path).size();
+    bool cancelled = false;
+    // Each file's progress counts on from the files before it.
+    const ReadProgress inAll = !progress ? ReadProgress() : [&](qint64 done, qint64) {
+        return progress(passed + done, total);
+    };
     for (const QString& path : paths) {
+        if (cancelled || (progress && !progress(passed, total))) return false;
         const QString ext = QFileInfo(path).suffix();
         auto is = [&](std::initializer_list<const char*> names) {
             for (const char* n : names)
@@ -447,6 +468,7 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
             if (type.isEmpty())
                 type = ext.compare(QLatin1String("scf"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SCF")
                                                                                    : QStringLiteral("ABIF");
+            passed += QFileInfo(path).size();
             if (!readForeign(path, type, d, alerts)) continue;
             const QString date = fileDateDescription(path);
             for (auto it = d.gSequenceArray.begin() + before; it != d.gSequenceArray.end(); ++it) {
@@ -455,7 +477,10 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
             }
         } else if (is({"alrx", "ALRX"})) {
             FactorDicReadResult r;
-            if (!readFactorDicFile(path, &r)) {
+            const bool readable = readFactorDicFile(path, &r, inAll);
+            passed += QFileInfo(path).size();
+            if (readable && r.cancelled) return false;
+            if (!readable) {
                 note(alerts, QStringLiteral("cannotRead"), path);
                 continue;
             }
@@ -470,17 +495,18 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
                 inserted.gSuperSeqArray = inserted.gSequenceArray;
             Factors::addFactorDic(inserted, d);
         } else if (is({"aln", "ALN"})) {
-            readForeign(path, QStringLiteral("clustalW"), d, alerts);
+            readForeign(path, QStringLiteral("clustalW"), d, alerts, inAll, &cancelled);
         } else if (is({"alcq", "ALCQ"})) {
             readForeign(path, QStringLiteral("ALCQ"), d, alerts);
         } else if (is({"txt", "TEXT", "fas", "FAS"})) {
-            readForeign(path, QStringLiteral("TEXT"), d, alerts);
+            readForeign(path, QStringLiteral("TEXT"), d, alerts, inAll, &cancelled);
         }
         // Any other extension is skipped.
+        if (!trace && !is({"alrx", "ALRX"})) passed += QFileInfo(path).size();
     }
+    if (cancelled) return false;
     _addSeqTogSuperSeqArray(d);
-    Q_EMIT factorDicReplaced();
-    changeHadOccur();
+    return true;
 }
 
 void MyDocument::windowDidBecomeKey() {

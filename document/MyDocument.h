@@ -133,6 +133,11 @@ public:
 
     // insertFileSheetDidEnd: appends the contents of files to the document as one undo step.
     void insertFiles(const QStringList& paths, std::vector<Diagnostic>* alerts);
+    // The two halves of insertFiles: the files' rows added to a copy of the dictionary (over the files alone;
+    // false when progress stopped the read), and the copy made the document's in one undo step.
+    static bool readInsertion(FactorDic& d, const QStringList& paths, std::vector<Diagnostic>* alerts,
+                              const ReadProgress& progress = {});
+    void applyInsertion(FactorDic inserted);
 
     // windowDidBecomeKey: an imported document takes the name of a native document beside its file.
     void windowDidBecomeKey();
