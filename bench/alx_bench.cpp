@@ -217,14 +217,8 @@ int convert(const char* in, const char* out) {
     timer.start();
     const QString path = QString::fromLocal8Bit(in);
     const QString type = MyDocument::typeForFile(path);
-    RowsRead r;
-    if (type == QLatin1String("clustalW"))
-        r = readAlnPath(path);
-    else if (type == QLatin1String("TEXT"))
-        r = readTextFile(path);
-    else
+    if (type != QLatin1String("clustalW") && type != QLatin1String("TEXT"))
         return std::fprintf(stderr, "%s is no FASTA, text or ClustalW file\n", in), 1;
-    if (r.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
     FactorDic dic;
     if (!readRows(in, dic)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
     dic.gSuperSeqArray = dic.gSequenceArray;
