@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace {
 std::function<void(ReadProgressSheet*)>& shownHook() {
     static std::function<void(ReadProgressSheet*)> hook;
@@ -61,22 +63,33 @@ bool ReadProgressSheet::run(const std::function<void(const ReadProgress& progres
                 this, [this, done, all] { showProgress(done, all); }, Qt::QueuedConnection);
         return m_worker.gbContinue();
     };
-    const bool started = m_worker.start([&read, progress](const std::atomic<bool>&) { read(progress); },
-                                        [this] {
-                                            QMetaObject::invokeMethod(
-                                                this,
-                                                [this] {
-                                                    m_ended = true;
-                                                    done(QDialog::Accepted);
-                                                },
-                                                Qt::QueuedConnection);
-                                        });
+    // What the read throws (a failed allocation) is thrown again here, on the main thread, where commands
+    // answer it.
+    std::exception_ptr failure;
+    const bool started = m_worker.start(
+        [&read, &failure, progress](const std::atomic<bool>&) {
+            try {
+                read(progress);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_ended = true;
+                    done(QDialog::Accepted);
+                },
+                Qt::QueuedConnection);
+        });
     if (!started) {
         read({}); // no thread to be had: read here, without the sheet
         return true;
     }
     exec();
     m_worker.wait();
+    if (failure) std::rethrow_exception(failure);
     return !m_cancelled.load();
 }
 

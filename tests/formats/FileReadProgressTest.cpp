@@ -18,7 +18,7 @@ FactorDic bigDictionary() {
         auto s = std::make_shared<Sequence>();
         s->gSequenceName() = QStringLiteral("row %1").arg(r);
         QByteArray residues(60000, 'A');
-        for (qsizetype i = 0; i < residues.size(); ++i)
+        for (int i = 0; i < int(residues.size()); ++i)
             residues[i] = "ACGT-"[(i * 7 + r) % 5];
         s->gSequence() = residues;
         s->setgFrontSpace(r % 7);

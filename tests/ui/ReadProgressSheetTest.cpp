@@ -3,6 +3,7 @@
 
 #include "WindowFixture.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,7 +17,7 @@ using alxtest::WindowFixture;
 QByteArray bigFasta(int rows) {
     const qint64 perRow = ReadProgressSheet::kBigFile * 3 / rows;
     QByteArray residues(qsizetype(perRow), 'A');
-    for (qsizetype i = 0; i < residues.size(); ++i)
+    for (int i = 0; i < int(residues.size()); ++i)
         residues[i] = "ACGT"[i * 7 % 4];
     QByteArray text;
     for (int r = 0; r < rows; ++r)
@@ -95,7 +96,7 @@ TEST_F(ReadProgressSheetTest, CancelledInsertLeavesTheWindowAsItWas) {
     ASSERT_NE(w, nullptr);
     MyDocument* doc = w->document();
     const QByteArray before = archiveFactorDic(doc->factorDic());
-    insertAnswer = {writeBig(QStringLiteral("big.fas"), 2)};
+    insertAnswer = QStringList{writeBig(QStringLiteral("big.fas"), 2)};
     cancel = true;
     w->action(QStringLiteral("insertFile:"))->trigger();
     EXPECT_EQ(shown, 1);
