@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 bool readWholeFile(const QString& path, QByteArray* out) {
@@ -79,8 +80,18 @@ void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64* dr
 }
 
 void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bioProperty, qint64* dropped) {
+    // isResidueOf by table: other sequences (2) admit more than the rest, which all admit alike.
+    static const auto tables = [] {
+        std::array<std::array<bool, 256>, 2> t{};
+        for (int c = 0; c < 256; ++c) {
+            t[0][size_t(c)] = isResidueOf(0, char16_t(c));
+            t[1][size_t(c)] = isResidueOf(2, char16_t(c));
+        }
+        return t;
+    }();
+    const std::array<bool, 256>& residue = tables[bioProperty == 2 ? 1 : 0];
     appendKept(
-        residues, p, n, dropped, [bioProperty](uchar c) { return isResidueOf(bioProperty, c); },
+        residues, p, n, dropped, [&residue](uchar c) { return residue[c]; },
         [](char c) { return c != ' ' && c != '\t'; });
 }
 
