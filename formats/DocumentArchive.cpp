@@ -524,6 +524,10 @@ bool readFactorDicFile(const QString& path, FactorDicReadResult* out, const Read
         file.releaseBefore(offset);
         return !progress || progress(offset, size);
     });
+    if (file.cutShort()) {
+        *out = FactorDicReadResult{};
+        return false;
+    }
     if (out->ok() && progress) progress(size, size);
     return true;
 }

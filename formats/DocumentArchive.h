@@ -38,7 +38,8 @@ QByteArray archiveFactorDic(const FactorDic& dic, int sequenceClassVersion = kSe
 bool writeFactorDic(const FactorDic& dic, QIODevice* device, QString* error);
 FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const arc::Checkpoint& checkpoint = {});
 // The native document of a file, read from its mapped bytes, which are given back as the rows are made.
-// progress hears of the bytes read and may stop the read. False when the file cannot be read.
+// progress hears of the bytes read and may stop the read. False when the file cannot be read, or was cut short
+// by another program while it was read.
 bool readFactorDicFile(const QString& path, FactorDicReadResult* out, const ReadProgress& progress = {});
 
 // The clipboard's box data: the copied text and the boxes inside it, without their rows.

@@ -25,10 +25,13 @@ public:
     qint64 size() const { return m_bytes.size(); }
     // The bytes before offset will not be read again (they would be read back from the file if they were).
     void releaseBefore(qint64 offset);
+    // The file was cut short by another program while it was mapped: what it lost read as zeros.
+    bool cutShort() const;
 
 private:
     QFile m_file;
     uchar* m_map = nullptr;
+    void* m_guard = nullptr; // the range the bus-error handler knows the mapping by
     QByteArray m_bytes;
     qint64 m_released = 0;
 };
