@@ -38,8 +38,8 @@
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
 #include "formats/LibraryArchive.h"
-#include "library/DupliCheck.h"
 #include "formats/TextReader.h"
+#include "library/DupliCheck.h"
 #include "views/AminoView2.h"
 #include "views/FindFollowUps.h"
 #include "views/MyView.h"
@@ -63,11 +63,11 @@
 #include <thread>
 #endif
 
-#include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -80,7 +80,8 @@ long peakKiB() {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: alx_bench generate ROWS COLUMNS OUT [--related SEED] | convert IN OUT | info IN | find IN TERM PERCENT\n"
+                 "usage: alx_bench generate ROWS COLUMNS OUT [--related SEED] | convert IN OUT | info IN | find IN "
+                 "TERM PERCENT\n"
                  "       | align [--window W] [--union] [--no-trim] IN... OUT | export IN OUT KIND\n"
                  "       | replace IN TERM TEXT | generate-map RINGS LENGTH BOXES OUT\n"
                  "       | map IN OUT.eps [--boxes TSV] [--table OUT.tsv] | orf IN OUT [--circular] [--table N]\n"
@@ -300,16 +301,10 @@ int align(int argc, char** argv) {
     return 0;
 }
 
-// A native document, its file mapped rather than copied: only the decoded document takes memory of its
-// own. False, with the reason printed, when it cannot be read.
+// A native document, read from its mapped file as the app reads it. False, with the reason printed, when it
+// cannot be read.
 bool readArchive(const char* in, FactorDicReadResult* r) {
-    QFile f(QString::fromLocal8Bit(in));
-    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), false;
-    const qint64 size = f.size();
-    uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
-    const QByteArray bytes =
-        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)) : f.readAll();
-    *r = unarchiveFactorDic(bytes);
+    if (!readFactorDicFile(QString::fromLocal8Bit(in), r)) return std::fprintf(stderr, "cannot read %s\n", in), false;
     if (!r->ok()) return std::fprintf(stderr, "%s\n", qPrintable(r->error)), false;
     return true;
 }
@@ -358,8 +353,8 @@ int exportText(const char* in, const char* out, const QByteArray& kind) {
     const ExportStatus s = DocumentExport::writeTextExport(r.dic, tag, QString::fromLocal8Bit(out), kind == "nogaps",
                                                            TextEncoding::ShiftJIS, {}, &error);
     if (s == ExportStatus::Failed) return std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error)), 1;
-    std::fprintf(stderr, "archive read %lld ms, %s written in %lld ms, peak %ld KiB\n", qint64(readMs), kind.constData(),
-                 qint64(timer.elapsed()), peakKiB());
+    std::fprintf(stderr, "archive read %lld ms, %s written in %lld ms, peak %ld KiB\n", qint64(readMs),
+                 kind.constData(), qint64(timer.elapsed()), peakKiB());
     return 0;
 }
 
