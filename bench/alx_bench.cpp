@@ -38,8 +38,8 @@
 #include "formats/AlnReader.h"
 #include "formats/DocumentArchive.h"
 #include "formats/LibraryArchive.h"
-#include "formats/TextReader.h"
 #include "library/DupliCheck.h"
+#include "formats/TextReader.h"
 #include "views/AminoView2.h"
 #include "views/FindFollowUps.h"
 #include "views/MyView.h"
@@ -63,11 +63,11 @@
 #include <thread>
 #endif
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -80,8 +80,7 @@ long peakKiB() {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: alx_bench generate ROWS COLUMNS OUT [--related SEED] | convert IN OUT | info IN | find IN "
-                 "TERM PERCENT\n"
+                 "usage: alx_bench generate ROWS COLUMNS OUT [--related SEED] | convert IN OUT | info IN | find IN TERM PERCENT\n"
                  "       | align [--window W] [--union] [--no-trim] IN... OUT | export IN OUT KIND\n"
                  "       | replace IN TERM TEXT | generate-map RINGS LENGTH BOXES OUT\n"
                  "       | map IN OUT.eps [--boxes TSV] [--table OUT.tsv] | orf IN OUT [--circular] [--table N]\n"
@@ -353,8 +352,8 @@ int exportText(const char* in, const char* out, const QByteArray& kind) {
     const ExportStatus s = DocumentExport::writeTextExport(r.dic, tag, QString::fromLocal8Bit(out), kind == "nogaps",
                                                            TextEncoding::ShiftJIS, {}, &error);
     if (s == ExportStatus::Failed) return std::fprintf(stderr, "cannot write %s: %s\n", out, qPrintable(error)), 1;
-    std::fprintf(stderr, "archive read %lld ms, %s written in %lld ms, peak %ld KiB\n", qint64(readMs),
-                 kind.constData(), qint64(timer.elapsed()), peakKiB());
+    std::fprintf(stderr, "archive read %lld ms, %s written in %lld ms, peak %ld KiB\n", qint64(readMs), kind.constData(),
+                 qint64(timer.elapsed()), peakKiB());
     return 0;
 }
 
