@@ -214,17 +214,17 @@ QByteArray Decoder::readCStringValue(bool* isNil) {
         return {};
     }
     if (quint8(head) == 0x84) {
-        const qint64 entry = qint64(m_objects.size());
-        m_objects.push_back(Entry{Entry::CString, nullptr, -1, {}});
+        m_objects.push_back(Entry{Entry::CString, nullptr, qint64(m_cStrings.size())});
+        m_cStrings.emplace_back();
         const QByteArray* text = readSharedString();
         if (!text) fail(QStringLiteral("missing C string text"));
-        m_objects[size_t(entry)].text = *text;
+        m_cStrings.back() = *text;
         return *text;
     }
     const qint64 k = readIntegerWithHead(head, false) + 110;
     if (k < 0 || k >= qint64(m_objects.size()) || m_objects[size_t(k)].kind != Entry::CString)
         fail(QStringLiteral("reference to a missing C string"));
-    return m_objects[size_t(k)].text;
+    return m_cStrings[size_t(m_objects[size_t(k)].index)];
 }
 
 QByteArray Decoder::decodeCString(bool* isNil) {
@@ -262,7 +262,7 @@ qint64 Decoder::readClassChain(qint8 head) {
         if (quint8(head) == 0x84) {
             if (++length > kMaxChainLength) fail(QStringLiteral("class chain too long"));
             const qint64 ci = qint64(m_classEntries.size());
-            m_objects.push_back(Entry{Entry::Class, nullptr, ci, {}});
+            m_objects.push_back(Entry{Entry::Class, nullptr, ci});
             m_classEntries.push_back(ClassEntry{});
             const QByteArray* name = readSharedString();
             if (!name || name->isEmpty()) fail(QStringLiteral("missing class name"));
@@ -280,7 +280,7 @@ qint64 Decoder::readClassChain(qint8 head) {
         const qint64 k = readIntegerWithHead(head, false) + 110;
         if (k < 0 || k >= qint64(m_objects.size()) || m_objects[size_t(k)].kind != Entry::Class)
             fail(QStringLiteral("reference to a missing class"));
-        const qint64 ci = m_objects[size_t(k)].classIndex;
+        const qint64 ci = m_objects[size_t(k)].index;
         if (!m_classEntries[size_t(ci)].complete) fail(QStringLiteral("class chain refers to itself"));
         if (prev >= 0)
             m_classEntries[size_t(prev)].super = ci;

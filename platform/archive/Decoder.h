@@ -83,11 +83,11 @@ private:
         bool complete = false;
         mutable std::shared_ptr<const ClassChain> chain; // made once, when first asked for
     };
+    // One per object, class and C string, so kept small: a million rows make millions.
     struct Entry {
         enum Kind { Pending, Obj, Class, CString } kind = Pending;
         ObjectPtr object;
-        qint64 classIndex = -1;
-        QByteArray text;
+        qint64 index = -1; // classes: into m_classEntries; C strings: into m_cStrings
     };
     struct Cursor {
         const TypeList* types = nullptr;
@@ -126,6 +126,7 @@ private:
     std::deque<QByteArray> m_shared;
     std::vector<std::unique_ptr<TypeList>> m_typeCache; // by shared-string index
     std::vector<Entry> m_objects;
+    std::vector<QByteArray> m_cStrings;
     std::vector<ClassEntry> m_classEntries;
     std::vector<Cursor> m_cursors;
     int m_depth = 0;
