@@ -7,6 +7,7 @@
 #include "platform/Messages.h"
 #include "platform/UserDefaults.h"
 #include "ui/Alert.h"
+#include "ui/ReadProgressSheet.h"
 #include "document/WindowTiling.h"
 
 #include <QAction>
@@ -114,7 +115,18 @@ MyDocumentWindow* DocumentController::openDocument(const QString& path) {
         return nullptr;
     }
     auto document = std::make_unique<MyDocument>(m_defaults);
-    const bool opened = document->readFromFile(path, type, &alerts);
+    bool opened = false;
+    if (ReadProgressSheet::isBigFile(path)) {
+        // A big file is read on a worker; its window appears once the read has succeeded.
+        ReadProgressSheet sheet(nullptr, tr("Opening \"%1\"...").arg(QFileInfo(path).fileName()));
+        const FactorDic base = document->readBase();
+        DocumentFileRead read;
+        if (!sheet.run([&](const ReadProgress& progress) { read = readDocumentFile(path, type, base, progress); }))
+            return nullptr;
+        opened = document->applyRead(std::move(read), &alerts);
+    } else {
+        opened = document->readFromFile(path, type, &alerts);
+    }
     showDiagnostics(nullptr, alerts);
     if (!opened) return nullptr;
     addRecent(path);
@@ -227,7 +239,21 @@ void DocumentController::insertFile(MyDocumentWindow* window) {
     const QStringList paths = m_insertPanel(window, folder);
     if (paths.isEmpty()) return;
     std::vector<Diagnostic> alerts;
-    doc->insertFiles(paths, &alerts);
+    if (std::any_of(paths.begin(), paths.end(), &ReadProgressSheet::isBigFile)) {
+        // Big files are read on a worker into a copy; the document takes it once every file has been read.
+        const QString name = paths.size() == 1 ? QFileInfo(paths[0]).fileName() : tr("%1 files").arg(paths.size());
+        ReadProgressSheet sheet(window, tr("Inserting \"%1\"...").arg(name));
+        FactorDic staged = doc->factorDic();
+        bool read = false;
+        if (!sheet.run([&](const ReadProgress& progress) {
+                read = MyDocument::readInsertion(staged, paths, &alerts, progress);
+            }) ||
+            !read)
+            return;
+        doc->applyInsertion(std::move(staged));
+    } else {
+        doc->insertFiles(paths, &alerts);
+    }
     showDiagnostics(window, alerts);
 }
 

@@ -229,14 +229,8 @@ int convert(const char* in, const char* out) {
     timer.start();
     const QString path = QString::fromLocal8Bit(in);
     const QString type = MyDocument::typeForFile(path);
-    RowsRead r;
-    if (type == QLatin1String("clustalW"))
-        r = readAlnPath(path);
-    else if (type == QLatin1String("TEXT"))
-        r = readTextFile(path);
-    else
+    if (type != QLatin1String("clustalW") && type != QLatin1String("TEXT"))
         return std::fprintf(stderr, "%s is no FASTA, text or ClustalW file\n", in), 1;
-    if (r.failed) return std::fprintf(stderr, "cannot read %s\n", in), 1;
     FactorDic dic;
     if (!readRows(in, dic)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
     dic.gSuperSeqArray = dic.gSequenceArray;
@@ -318,16 +312,10 @@ int align(int argc, char** argv) {
     return 0;
 }
 
-// A native document, its file mapped rather than copied: only the decoded document takes memory of its
-// own. False, with the reason printed, when it cannot be read.
+// A native document, read from its mapped file as the app reads it. False, with the reason printed, when it
+// cannot be read.
 bool readArchive(const char* in, FactorDicReadResult* r) {
-    QFile f(QString::fromLocal8Bit(in));
-    if (!f.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "cannot read %s\n", in), false;
-    const qint64 size = f.size();
-    uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
-    const QByteArray bytes =
-        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)) : f.readAll();
-    *r = unarchiveFactorDic(bytes);
+    if (!readFactorDicFile(QString::fromLocal8Bit(in), r)) return std::fprintf(stderr, "cannot read %s\n", in), false;
     if (!r->ok()) return std::fprintf(stderr, "%s\n", qPrintable(r->error)), false;
     return true;
 }

@@ -188,16 +188,17 @@ QString fileDateDescription(const QString& path) {
 
 } // namespace
 
-bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::vector<Diagnostic>* alerts) {
+bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::vector<Diagnostic>* alerts,
+                 const ReadProgress& progress, bool* cancelled) {
     if (type == QLatin1String("ALCQ")) {
         ReadOldFile reader;
         return reader.readOldFile(path, dic, alerts);
     }
     RowsRead r;
     if (type == QLatin1String("TEXT"))
-        r = readTextFile(path, dic.gBioProperty);
+        r = readTextFile(path, dic.gBioProperty, progress);
     else if (type == QLatin1String("clustalW"))
-        r = readAlnPath(path, dic.gBioProperty);
+        r = readAlnPath(path, dic.gBioProperty, progress);
     else if (type == QLatin1String("SCF"))
         r = readSCFFile(path);
     else if (type == QLatin1String("ABIF"))
@@ -206,23 +207,65 @@ bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::
         r.fail(QStringLiteral("unknownFileType"), path);
     for (const Diagnostic& n : r.alerts)
         note(alerts, n.key, n.detail);
+    if (cancelled) *cancelled = r.cancelled;
     if (r.failed) return false;
     dic.gSequenceArray.insert(dic.gSequenceArray.end(), r.rows.begin(), r.rows.end());
     return true;
 }
 
-bool MyDocument::readFromFile(const QString& path, const QString& type, std::vector<Diagnostic>* alerts) {
-    QByteArray data;
-    // Foreign readers read by path; the native document is read here.
-    if (type == QLatin1String("ALRX") && !readWholeFile(path, &data)) {
-        note(alerts, QStringLiteral("cannotRead"), path);
-        return false;
+DocumentFileRead readDocumentFile(const QString& path, const QString& type, FactorDic base,
+                                  const ReadProgress& progress) {
+    DocumentFileRead read;
+    read.path = path;
+    read.type = type;
+    if (type == QLatin1String("ALRX")) {
+        if (!readFactorDicFile(path, &read.native, progress)) {
+            note(&read.alerts, QStringLiteral("cannotRead"), path);
+            return read;
+        }
+        read.cancelled = read.native.cancelled;
+        if (!read.native.ok() && !read.cancelled)
+            note(&read.alerts, read.native.errorKey, read.native.errorDetail, read.native.error);
+        read.ok = read.native.ok();
+        return read;
     }
-    const QString previousPath = m_MyFilePath;
+    if (type.isEmpty()) {
+        note(&read.alerts, QStringLiteral("unknownFileType"), path);
+        return read;
+    }
+    read.staged = std::move(base);
+    read.ok = readForeign(path, type, read.staged, &read.alerts, progress, &read.cancelled);
+    if (read.ok)
+        read.staged.gSuperSeqArray = read.staged.gSequenceArray;
+    else
+        read.staged = FactorDic{};
+    return read;
+}
+
+bool MyDocument::readFromFile(const QString& path, const QString& type, std::vector<Diagnostic>* alerts) {
+    return applyRead(readDocumentFile(path, type, readBase()), alerts);
+}
+
+FactorDic MyDocument::readBase() const {
+    // A foreign file is read into a copy with empty record arrays: a failed read leaves the document as it was.
+    FactorDic staged = factorDic();
+#define ALX_EMPTY(k, type) staged.k.clear();
+    ALX_RECORD_ARRAY_KEYS(ALX_EMPTY)
+#undef ALX_EMPTY
+    return staged;
+}
+
+bool MyDocument::applyRead(DocumentFileRead read, std::vector<Diagnostic>* alerts) {
+    if (alerts) alerts->insert(alerts->end(), read.alerts.begin(), read.alerts.end());
+    if (!read.ok) return false;
+    const QString path = read.path;
+    const QString type = read.type;
     m_MyFilePath = path;
-    if (!loadDataRepresentation(data, type, alerts)) {
-        m_MyFilePath = previousPath;
-        return false;
+    if (type == QLatin1String("ALRX")) {
+        loadNativeRead(std::move(read.native), alerts);
+    } else {
+        m_factors.setFactorDic(std::move(read.staged));
+        Q_EMIT changeFileName();
     }
     m_fileName = path;
     m_fileType = type;
@@ -251,6 +294,11 @@ bool MyDocument::loadNative(const QByteArray& data, std::vector<Diagnostic>* ale
         note(alerts, r.errorKey, r.errorDetail, r.error);
         return false;
     }
+    loadNativeRead(std::move(r), alerts);
+    return true;
+}
+
+void MyDocument::loadNativeRead(FactorDicReadResult r, std::vector<Diagnostic>* alerts) {
     FactorDic& d = r.dic;
     // Older files lack some arrays.
     if (r.missingKeys.contains(QStringLiteral("gSuperSeqArray"))) d.gSuperSeqArray = d.gSequenceArray;
@@ -263,7 +311,6 @@ bool MyDocument::loadNative(const QByteArray& data, std::vector<Diagnostic>* ale
     for (const Diagnostic& n : r.notes)
         note(alerts, n.key, n.detail);
     m_factors.setFactorDic(std::move(d));
-    return true;
 }
 
 bool MyDocument::loadDataRepresentation(const QByteArray& data, const QString& type, std::vector<Diagnostic>* alerts) {
@@ -275,11 +322,7 @@ bool MyDocument::loadDataRepresentation(const QByteArray& data, const QString& t
         note(alerts, QStringLiteral("unknownFileType"), m_MyFilePath);
         return false;
     }
-    // The file is read into a copy with empty record arrays: a failed read leaves the document as it was.
-    FactorDic staged = factorDic();
-#define ALX_EMPTY(k, type) staged.k.clear();
-    ALX_RECORD_ARRAY_KEYS(ALX_EMPTY)
-#undef ALX_EMPTY
+    FactorDic staged = readBase();
     if (!readForeign(m_MyFilePath, type, staged, alerts)) return false;
     staged.gSuperSeqArray = staged.gSequenceArray;
     m_factors.setFactorDic(std::move(staged));
@@ -407,9 +450,30 @@ QStringList MyDocument::insertFilePatterns() {
 }
 
 void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* alerts) {
+    FactorDic staged = factorDic();
+    readInsertion(staged, paths, alerts);
+    applyInsertion(std::move(staged));
+}
+
+void MyDocument::applyInsertion(FactorDic inserted) {
     changeWillOccur();
-    FactorDic& d = factorDic();
+    m_factors.setFactorDic(std::move(inserted));
+    Q_EMIT factorDicReplaced();
+    changeHadOccur();
+}
+
+bool MyDocument::readInsertion(FactorDic& d, const QStringList& paths, std::vector<Diagnostic>* alerts,
+                               const ReadProgress& progress) {
+    qint64 total = 0, passed = 0;
+    for (const QString& path : paths)
+        total += QFileInfo(path).size();
+    bool cancelled = false;
+    // Each file's progress counts on from the files before it.
+    const ReadProgress inAll = !progress ? ReadProgress() : [&](qint64 done, qint64) {
+        return progress(passed + done, total);
+    };
     for (const QString& path : paths) {
+        if (cancelled || (progress && !progress(passed, total))) return false;
         const QString ext = QFileInfo(path).suffix();
         auto is = [&](std::initializer_list<const char*> names) {
             for (const char* n : names)
@@ -426,6 +490,7 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
             if (type.isEmpty())
                 type = ext.compare(QLatin1String("scf"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SCF")
                                                                                    : QStringLiteral("ABIF");
+            passed += QFileInfo(path).size();
             if (!readForeign(path, type, d, alerts)) continue;
             const QString date = fileDateDescription(path);
             for (auto it = d.gSequenceArray.begin() + before; it != d.gSequenceArray.end(); ++it) {
@@ -433,12 +498,14 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
                 (*it)->gSequenceDic().date = date;
             }
         } else if (is({"alrx", "ALRX"})) {
-            QByteArray data;
-            if (!readWholeFile(path, &data)) {
+            FactorDicReadResult r;
+            const bool readable = readFactorDicFile(path, &r, inAll);
+            passed += QFileInfo(path).size();
+            if (readable && r.cancelled) return false;
+            if (!readable) {
                 note(alerts, QStringLiteral("cannotRead"), path);
                 continue;
             }
-            const FactorDicReadResult r = unarchiveFactorDic(data);
             if (!r.ok()) {
                 note(alerts, r.errorKey, path + QStringLiteral(": ") + r.errorDetail, r.error);
                 continue;
@@ -450,17 +517,18 @@ void MyDocument::insertFiles(const QStringList& paths, std::vector<Diagnostic>* 
                 inserted.gSuperSeqArray = inserted.gSequenceArray;
             Factors::addFactorDic(inserted, d);
         } else if (is({"aln", "ALN"})) {
-            readForeign(path, QStringLiteral("clustalW"), d, alerts);
+            readForeign(path, QStringLiteral("clustalW"), d, alerts, inAll, &cancelled);
         } else if (is({"alcq", "ALCQ"})) {
             readForeign(path, QStringLiteral("ALCQ"), d, alerts);
         } else if (is({"txt", "TEXT", "fas", "FAS"})) {
-            readForeign(path, QStringLiteral("TEXT"), d, alerts);
+            readForeign(path, QStringLiteral("TEXT"), d, alerts, inAll, &cancelled);
         }
         // Any other extension is skipped.
+        if (!trace && !is({"alrx", "ALRX"})) passed += QFileInfo(path).size();
     }
+    if (cancelled) return false;
     _addSeqTogSuperSeqArray(d);
-    Q_EMIT factorDicReplaced();
-    changeHadOccur();
+    return true;
 }
 
 void MyDocument::windowDidBecomeKey() {

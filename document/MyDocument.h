@@ -38,7 +38,23 @@ struct MenuState {
 // Reads a foreign file of a document type into dic: its rows are appended to gSequenceArray
 // (the older format also adds its box ranges and sets the layout). False, with dic unchanged,
 // when the file could not be read or is not of its type.
-bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::vector<Diagnostic>* alerts);
+// progress hears of the bytes read and may stop the read (*cancelled is then set, with no alert).
+bool readForeign(const QString& path, const QString& type, FactorDic& dic, std::vector<Diagnostic>* alerts,
+                 const ReadProgress& progress = {}, bool* cancelled = nullptr);
+
+// A document file read over the file alone, so that it may be read on a worker; applyRead makes it the
+// document's. Nothing in it touches a live document.
+struct DocumentFileRead {
+    QString path;
+    QString type;
+    bool ok = false;
+    bool cancelled = false;
+    FactorDicReadResult native; // the native document
+    FactorDic staged;           // other files: readBase() with the file's rows
+    std::vector<Diagnostic> alerts;
+};
+DocumentFileRead readDocumentFile(const QString& path, const QString& type, FactorDic base,
+                                  const ReadProgress& progress = {});
 
 // The alignment document: its dictionary, file, undo and the work of its commands that
 // needs no window. The window (ui/MyDocumentWindow) shows it and routes the commands here.
@@ -97,6 +113,10 @@ public:
     // readFromFile:ofType: Reads the file into the document. False (and the document as
     // before) when nothing could be opened; the alerts to show are in *alerts either way.
     bool readFromFile(const QString& path, const QString& type, std::vector<Diagnostic>* alerts);
+    // The two halves of readFromFile: the dictionary a foreign file's rows are read into (a copy, taken on
+    // the main thread), and the read made the document's. False (the document as it was) when it failed.
+    FactorDic readBase() const;
+    bool applyRead(DocumentFileRead read, std::vector<Diagnostic>* alerts);
     // loadDataRepresentation:ofType:
     bool loadDataRepresentation(const QByteArray& data, const QString& type, std::vector<Diagnostic>* alerts);
 
@@ -124,6 +144,11 @@ public:
     static QStringList insertFilePatterns();
     // insertFileSheetDidEnd: appends the contents of files to the document as one undo step.
     void insertFiles(const QStringList& paths, std::vector<Diagnostic>* alerts);
+    // The two halves of insertFiles: the files' rows added to a copy of the dictionary (over the files alone;
+    // false when progress stopped the read), and the copy made the document's in one undo step.
+    static bool readInsertion(FactorDic& d, const QStringList& paths, std::vector<Diagnostic>* alerts,
+                              const ReadProgress& progress = {});
+    void applyInsertion(FactorDic inserted);
 
     // windowDidBecomeKey: an imported document takes the name of a native document beside its file.
     void windowDidBecomeKey();
@@ -192,6 +217,7 @@ Q_SIGNALS:
 private:
     void setEdited(bool edited);
     bool loadNative(const QByteArray& data, std::vector<Diagnostic>* alerts);
+    void loadNativeRead(FactorDicReadResult r, std::vector<Diagnostic>* alerts);
 
     UserDefaults& m_defaults;
     Factors m_factors;

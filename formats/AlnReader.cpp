@@ -156,12 +156,7 @@ RowsRead readAlnFile(const QByteArray& text, qint64 bioProperty) {
     return reader.finish();
 }
 
-RowsRead readAlnPath(const QString& path, qint64 bioProperty) {
+RowsRead readAlnPath(const QString& path, qint64 bioProperty, const ReadProgress& progress) {
     AlnReader reader(QFileInfo(path).size(), bioProperty);
-    RowsRead r;
-    if (!readFileChunks(path, [&](const char* p, qsizetype n) { reader.feed(p, n); })) {
-        r.fail(QStringLiteral("cannotRead"), path);
-        return r;
-    }
-    return reader.finish();
+    return readChunksWith(reader, path, progress);
 }

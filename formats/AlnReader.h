@@ -50,4 +50,4 @@ private:
 // readAlnFile: the rows of a whole ClustalW text.
 RowsRead readAlnFile(const QByteArray& text, qint64 bioProperty = 2);
 // The rows of a ClustalW file, read in chunks.
-RowsRead readAlnPath(const QString& path, qint64 bioProperty = 2);
+RowsRead readAlnPath(const QString& path, qint64 bioProperty = 2, const ReadProgress& progress = {});

@@ -516,9 +516,30 @@ bool writeFactorDic(const FactorDic& dic, QIODevice* device, QString* error) {
     return false;
 }
 
-FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes) {
+bool readFactorDicFile(const QString& path, FactorDicReadResult* out, const ReadProgress& progress) {
+    MappedFile file;
+    if (!file.open(path)) return false;
+    const qint64 size = file.size();
+    *out = unarchiveFactorDic(file.bytes(), [&](qint64 offset) {
+        file.releaseBefore(offset);
+        return !progress || progress(offset, size);
+    });
+    if (file.cutShort()) {
+        *out = FactorDicReadResult{};
+        return false;
+    }
+    if (out->ok() && progress) progress(size, size);
+    return true;
+}
+
+FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint& checkpoint) {
     FactorDicReadResult result;
-    const ReadResult archive = readArchive(bytes, documentRegistry());
+    const ReadResult archive = readArchive(bytes, documentRegistry(), checkpoint);
+    if (archive.cancelled) {
+        result.cancelled = true;
+        result.error = archive.error;
+        return result;
+    }
     if (!archive.ok()) {
         result.errorKey = QStringLiteral("badDocument");
         result.error = archive.error;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/FactorDic.h"
+#include "platform/MappedFile.h"
+#include "platform/archive/Decoder.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -26,6 +28,7 @@ struct FactorDicReadResult {
     QString error;                 // non-empty: nothing was read (the decoder's account)
     QString errorDetail;           // the same in plain words
     QString errorKey;              // the alert of the error
+    bool cancelled = false;        // the read was stopped before its end (nothing was read)
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -33,7 +36,11 @@ struct FactorDicReadResult {
 // Rows are written with the record version of this build unless another is given.
 QByteArray archiveFactorDic(const FactorDic& dic, int sequenceClassVersion = kSequenceClassVersion);
 bool writeFactorDic(const FactorDic& dic, QIODevice* device, QString* error);
-FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes);
+FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const arc::Checkpoint& checkpoint = {});
+// The native document of a file, read from its mapped bytes, which are given back as the rows are made.
+// progress hears of the bytes read and may stop the read. False when the file cannot be read, or was cut short
+// by another program while it was read.
+bool readFactorDicFile(const QString& path, FactorDicReadResult* out, const ReadProgress& progress = {});
 
 // The clipboard's box data: the copied text and the boxes inside it, without their rows.
 QByteArray archiveBoxPaste(const QString& pasteString, const BoxDicArray& boxes);

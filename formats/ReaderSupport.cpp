@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -29,17 +30,25 @@ RowsRead readWholeFileWith(const QString& path, RowsRead (*reader)(const QByteAr
     return reader(bytes, rowNameForPath(path));
 }
 
-bool readFileChunks(const QString& path, const std::function<void(const char*, qsizetype)>& sink, qint64* size) {
+bool readFileChunks(const QString& path, const std::function<void(const char*, qsizetype)>& sink, qint64* size,
+                    const ReadProgress& progress, bool* cancelled) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
-    if (size) *size = f.size();
+    const qint64 total = f.size();
+    if (size) *size = total;
     constexpr qint64 kChunk = 1 << 20;
     std::vector<char> buffer(kChunk);
+    qint64 done = 0;
     for (;;) {
         const qint64 n = f.read(buffer.data(), kChunk);
         if (n < 0) return false;
         if (n == 0) break;
         sink(buffer.data(), qsizetype(n));
+        done += n;
+        if (progress && !progress(done, std::max(total, done))) {
+            if (cancelled) *cancelled = true;
+            return true;
+        }
     }
     return f.error() == QFileDevice::NoError;
 }

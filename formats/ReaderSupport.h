@@ -12,7 +12,8 @@
 struct RowsRead {
     SequenceArray rows;
     std::vector<Diagnostic> alerts;
-    bool failed = false; // the file could not be read or is not of the reader's kind
+    bool failed = false;    // the file could not be read or is not of the reader's kind
+    bool cancelled = false; // the read was stopped before the end (failed, with no alert)
 
     void fail(const QString& key, const QString& detail) {
         rows.clear();
@@ -25,9 +26,25 @@ struct RowsRead {
 bool readWholeFile(const QString& path, QByteArray* out);
 // The rows that reader makes of the whole file, named after it; a "cannotRead" failure when it cannot be read.
 RowsRead readWholeFileWith(const QString& path, RowsRead (*reader)(const QByteArray& bytes, const QString& name));
-// Hands the file to sink in chunks; false when it cannot be read. *size is the file's size.
+// Hands the file to sink in chunks; false when it cannot be read. *size is the file's size. progress hears of
+// each chunk; when it answers false the read stops and *cancelled is set.
 bool readFileChunks(const QString& path, const std::function<void(const char*, qsizetype)>& sink,
-                    qint64* size = nullptr);
+                    qint64* size = nullptr, const ReadProgress& progress = {}, bool* cancelled = nullptr);
+// readFileChunks for a reader with feed and finish: its rows, a "cannotRead" failure, or a cancelled read.
+template <typename Reader> RowsRead readChunksWith(Reader& reader, const QString& path, const ReadProgress& progress) {
+    bool cancelled = false;
+    RowsRead r;
+    if (!readFileChunks(
+            path, [&](const char* p, qsizetype n) { reader.feed(p, n); }, nullptr, progress, &cancelled)) {
+        r.fail(QStringLiteral("cannotRead"), path);
+        return r;
+    }
+    if (cancelled) {
+        r.failed = r.cancelled = true;
+        return r;
+    }
+    return reader.finish();
+}
 
 // A row's name from the file's name: the name without its extension.
 QString rowNameForPath(const QString& path);

@@ -95,12 +95,7 @@ RowsRead TextReader::finish() {
     return out;
 }
 
-RowsRead readTextFile(const QString& path, qint64 bioProperty) {
+RowsRead readTextFile(const QString& path, qint64 bioProperty, const ReadProgress& progress) {
     TextReader reader(rowNameForPath(path), bioProperty);
-    if (!readFileChunks(path, [&](const char* p, qsizetype n) { reader.feed(p, n); })) {
-        RowsRead r;
-        r.fail(QStringLiteral("cannotRead"), path);
-        return r;
-    }
-    return reader.finish();
+    return readChunksWith(reader, path, progress);
 }

@@ -35,4 +35,4 @@ private:
 };
 
 // readTextFile: the rows of a FASTA or plain text file.
-RowsRead readTextFile(const QString& path, qint64 bioProperty = 2);
+RowsRead readTextFile(const QString& path, qint64 bioProperty = 2, const ReadProgress& progress = {});

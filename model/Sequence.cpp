@@ -13,6 +13,7 @@ namespace {
 
 const QByteArray kDirection("direction");
 const QByteArray kDate("date");
+const QByteArray kSequenceClass("Sequence");
 const QByteArray kWaveSamples("waveSamples");
 const QByteArray kVersion("version");
 const QByteArray kColor("color");
@@ -56,7 +57,14 @@ SequenceDic dicFromObject(arc::Decoder& d, const arc::ObjectPtr& object) {
         } else if (key->utf8 == kDate) {
             auto s = dynamic_cast<const arc::String*>(v.get());
             if (!s) d.fail(QStringLiteral("sequence date is not text"));
-            dic.date = s->text();
+            // Rows read together share one date: its text is made once and shared.
+            thread_local QByteArray lastDate;
+            thread_local QString lastDateText;
+            if (s->utf8 != lastDate || lastDate.isNull()) {
+                lastDate = s->utf8;
+                lastDateText = s->text();
+            }
+            dic.date = lastDateText;
         } else if (key->utf8 == kColor) {
             auto data = dynamic_cast<const arc::Data*>(v.get());
             if (!data) d.fail(QStringLiteral("sequence colour is not data"));
@@ -268,7 +276,7 @@ void Sequence::encodeWithCoder(arc::Encoder& coder, int classVersion) const {
 }
 
 SequencePtr Sequence::initWithCoder(arc::Decoder& d) {
-    const qint64 version = d.versionForClassName("Sequence");
+    const qint64 version = d.versionForClassName(kSequenceClass);
     auto seq = std::make_shared<Sequence>(std::nullopt); // the file's dictionary, or none, replaces the date
     seq->m_gVersion = version;
 

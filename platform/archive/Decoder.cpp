@@ -12,6 +12,7 @@ constexpr int kMaxChainLength = 64; // classes in one chain
 
 struct ArchiveError {
     QString message;
+    bool cancelled = false;
 };
 
 bool isIntegerCode(char c) {
@@ -22,6 +23,18 @@ bool isIntegerCode(char c) {
 Decoder::Decoder(const QByteArray& bytes, const ClassRegistry& registry)
     : m_begin(reinterpret_cast<const uchar*>(bytes.constData())), m_p(m_begin), m_end(m_begin + bytes.size()),
       m_registry(registry) {}
+
+void Decoder::setCheckpoint(Checkpoint checkpoint, qint64 every) {
+    m_checkpoint = std::move(checkpoint);
+    m_checkEvery = std::max<qint64>(every, 1);
+    m_nextCheck = m_checkpoint ? m_p : nullptr;
+}
+
+void Decoder::passCheckpoint() {
+    const qint64 offset = qint64(m_p - m_begin);
+    if (!m_checkpoint(offset)) throw ArchiveError{QStringLiteral("the read was cancelled"), true};
+    m_nextCheck = m_p + std::min(m_checkEvery, remaining());
+}
 
 void Decoder::fail(const QString& message) {
     throw ArchiveError{QStringLiteral("%1 (at byte %2)").arg(message).arg(qint64(m_p - m_begin))};
@@ -201,17 +214,17 @@ QByteArray Decoder::readCStringValue(bool* isNil) {
         return {};
     }
     if (quint8(head) == 0x84) {
-        const qint64 entry = qint64(m_objects.size());
-        m_objects.push_back(Entry{Entry::CString, nullptr, -1, {}});
+        m_objects.push_back(Entry{Entry::CString, nullptr, qint64(m_cStrings.size())});
+        m_cStrings.emplace_back();
         const QByteArray* text = readSharedString();
         if (!text) fail(QStringLiteral("missing C string text"));
-        m_objects[size_t(entry)].text = *text;
+        m_cStrings.back() = *text;
         return *text;
     }
     const qint64 k = readIntegerWithHead(head, false) + 110;
     if (k < 0 || k >= qint64(m_objects.size()) || m_objects[size_t(k)].kind != Entry::CString)
         fail(QStringLiteral("reference to a missing C string"));
-    return m_objects[size_t(k)].text;
+    return m_cStrings[size_t(m_objects[size_t(k)].index)];
 }
 
 QByteArray Decoder::decodeCString(bool* isNil) {
@@ -249,7 +262,7 @@ qint64 Decoder::readClassChain(qint8 head) {
         if (quint8(head) == 0x84) {
             if (++length > kMaxChainLength) fail(QStringLiteral("class chain too long"));
             const qint64 ci = qint64(m_classEntries.size());
-            m_objects.push_back(Entry{Entry::Class, nullptr, ci, {}});
+            m_objects.push_back(Entry{Entry::Class, nullptr, ci});
             m_classEntries.push_back(ClassEntry{});
             const QByteArray* name = readSharedString();
             if (!name || name->isEmpty()) fail(QStringLiteral("missing class name"));
@@ -267,7 +280,7 @@ qint64 Decoder::readClassChain(qint8 head) {
         const qint64 k = readIntegerWithHead(head, false) + 110;
         if (k < 0 || k >= qint64(m_objects.size()) || m_objects[size_t(k)].kind != Entry::Class)
             fail(QStringLiteral("reference to a missing class"));
-        const qint64 ci = m_objects[size_t(k)].classIndex;
+        const qint64 ci = m_objects[size_t(k)].index;
         if (!m_classEntries[size_t(ci)].complete) fail(QStringLiteral("class chain refers to itself"));
         if (prev >= 0)
             m_classEntries[size_t(prev)].super = ci;
@@ -311,6 +324,7 @@ ObjectPtr Decoder::readObjectValue() {
 
 ObjectPtr Decoder::readObjectBody(qint64 entry) {
     if (++m_depth > kMaxDepth) fail(QStringLiteral("objects nest too deeply"));
+    if (m_nextCheck && m_p >= m_nextCheck) passCheckpoint();
     const qint64 cls = readClassChain(readSigned());
     if (cls < 0) fail(QStringLiteral("object without a class"));
     m_cursors.push_back(Cursor{nullptr, 0, &chainOf(cls), -1});
@@ -424,14 +438,16 @@ ObjectPtr Decoder::readRoot() {
     return root;
 }
 
-ReadResult readArchive(const QByteArray& bytes, const ClassRegistry& registry) {
+ReadResult readArchive(const QByteArray& bytes, const ClassRegistry& registry, const Checkpoint& checkpoint) {
     ReadResult result;
     try {
         Decoder decoder(bytes, registry);
+        if (checkpoint) decoder.setCheckpoint(checkpoint, qint64(4) << 20);
         result.root = decoder.readRoot();
         if (!result.root) result.error = QStringLiteral("archive holds no object");
     } catch (const ArchiveError& e) {
         result.error = e.message;
+        result.cancelled = e.cancelled;
     } catch (const std::bad_alloc&) {
         result.error = QStringLiteral("archive too large for memory");
     }

@@ -33,19 +33,27 @@ private:
 
 struct ReadResult {
     ObjectPtr root;
-    QString error; // empty on success
+    QString error;          // empty on success
+    bool cancelled = false; // the checkpoint stopped the read (error says so too)
     bool ok() const { return error.isEmpty(); }
 };
 
+// Called as the read moves on with the offset reached; the bytes before it are not read again.
+// Answers false to stop the read.
+using Checkpoint = std::function<bool(qint64 offset)>;
+
 // Reads a whole archive of one root object. Any byte string is safe: counts, lengths,
 // references and type strings are checked against what is there.
-ReadResult readArchive(const QByteArray& bytes, const ClassRegistry& registry = ClassRegistry::foundation());
+ReadResult readArchive(const QByteArray& bytes, const ClassRegistry& registry = ClassRegistry::foundation(),
+                       const Checkpoint& checkpoint = {});
 
 // The reading state handed to decoders. Values are read one at a time across group
 // boundaries, so either grouping of the same codes reads alike.
 class Decoder {
 public:
     Decoder(const QByteArray& bytes, const ClassRegistry& registry);
+    // checkpoint is called at the start of an object once every `every` bytes.
+    void setCheckpoint(Checkpoint checkpoint, qint64 every);
 
     ObjectPtr readRoot();
 
@@ -75,11 +83,11 @@ private:
         bool complete = false;
         mutable std::shared_ptr<const ClassChain> chain; // made once, when first asked for
     };
+    // One per object, class and C string, so kept small: a million rows make millions.
     struct Entry {
         enum Kind { Pending, Obj, Class, CString } kind = Pending;
         ObjectPtr object;
-        qint64 classIndex = -1;
-        QByteArray text;
+        qint64 index = -1; // classes: into m_classEntries; C strings: into m_cStrings
     };
     struct Cursor {
         const TypeList* types = nullptr;
@@ -101,6 +109,7 @@ private:
     const ClassChain& chainOf(qint64 classIndex) const;
     ObjectPtr readObjectValue();
     ObjectPtr readObjectBody(qint64 entry);
+    void passCheckpoint();
     Value readValue(const TypeNode& type);
     const TypeNode& nextNode();
     qint64 readIntegerOfCode(char code);
@@ -110,10 +119,14 @@ private:
     const uchar* m_p;
     const uchar* m_end;
     bool m_swap = false;
+    Checkpoint m_checkpoint;
+    qint64 m_checkEvery = 0;
+    const uchar* m_nextCheck = nullptr; // null: no checkpoint
     const ClassRegistry& m_registry;
     std::deque<QByteArray> m_shared;
     std::vector<std::unique_ptr<TypeList>> m_typeCache; // by shared-string index
     std::vector<Entry> m_objects;
+    std::vector<QByteArray> m_cStrings;
     std::vector<ClassEntry> m_classEntries;
     std::vector<Cursor> m_cursors;
     int m_depth = 0;
