@@ -464,8 +464,13 @@ TEST_F(MenuWalk, TranslatedAminoAcidDocumentWithOneSelection) {
     dna->action(QStringLiteral("aminoView:"))->trigger();
     settle();
     ASSERT_NE(dna->aminoWindow(), nullptr);
+    // The translation's own extension is added (Alignarix32 saves every document as .alrx).
+    ASSERT_TRUE(dna->aminoWindow()->writeAminoFile(dir.filePath(QStringLiteral("source-AA"))));
+#ifdef ALIGNARIX32
+    const QString aa = dir.filePath(QStringLiteral("source-AA.alrx"));
+#else
     const QString aa = dir.filePath(QStringLiteral("source-AA.alra"));
-    ASSERT_TRUE(dna->aminoWindow()->writeAminoFile(aa));
+#endif
     dna->close();
     settle();
     MyDocumentWindow* w = controller->openDocument(aa);
