@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/GlyphCache.h"
 #include "ui/QtTextMetrics.h"
 #include "views/AlignmentRenderer.h"
 
@@ -27,18 +28,21 @@ public:
     // Residues as text (positioned glyph runs, one per colour and line) instead of small images:
     // for printers, PDF and EPS, where text stays text at any scale.
     void setVectorGlyphs(bool on) { m_vectorGlyphs = on; }
-
+    // The residue images to draw from; a view keeps one across paints. Without, the painter has its own.
+    void setGlyphCache(GlyphCache* cache) { m_cache = cache ? cache : &m_ownCache; }
 
     void paint(QPainter& painter, const DrawList& list);
 
 private:
-    const QImage& glyphImage(char16_t ch, PackedColor color, qreal dpr);
+    // Whether the list's Cells runs can be copied from whole cached cells with the same pixels as
+    // a Fill and a Glyph each: no residue's ink may reach into a neighbouring cell.
+    bool cellsFromCache(const DrawList& list, qreal dpr);
 
     const QtTextMetrics& m_metrics;
     QFont m_font;
     Font m_docFont;
     double m_height = 0, m_originX = 0, m_originY = 0;
-    QHash<quint64, QImage> m_glyphs;
+    GlyphCache m_ownCache;
+    GlyphCache* m_cache = &m_ownCache;
     bool m_vectorGlyphs = false;
-
 };

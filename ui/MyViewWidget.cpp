@@ -27,7 +27,8 @@ Color colorOf(const QColor& c) {
 }
 } // namespace
 
-MyViewWidget::MyViewWidget(QWidget* parent) : QAbstractScrollArea(parent), m_view(&m_metrics) {
+MyViewWidget::MyViewWidget(QWidget* parent)
+    : QAbstractScrollArea(parent), m_view(&m_metrics), m_glyphs(std::make_unique<GlyphCache>()) {
     setFocusPolicy(Qt::StrongFocus); // acceptsFirstResponder
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
@@ -130,7 +131,9 @@ QRectF MyViewWidget::cursorDeviceRect() const {
 void MyViewWidget::paintArea(QPainter& painter, const QRectF& area, double originX, double originY, bool withBase) {
     AlignmentRenderer renderer(m_view);
     renderer.setSelectedControlColor(colorOf(palette().color(QPalette::Highlight)));
+    renderer.setCellRuns(true);
     AlignmentPainter ap(m_metrics, m_view.gFont);
+    ap.setGlyphCache(m_glyphs.get());
     ap.setFlip(canvasHeight(), originX, originY);
     DrawList list;
     if (withBase) renderer.renderBase(area, list);
@@ -155,7 +158,9 @@ void MyViewWidget::paintEvent(QPaintEvent*) {
         m_image.setDevicePixelRatio(dpr);
         QPainter ip(&m_image);
         AlignmentRenderer renderer(m_view);
+        renderer.setCellRuns(true);
         AlignmentPainter ap(m_metrics, m_view.gFont);
+        ap.setGlyphCache(m_glyphs.get());
         ap.setFlip(canvasHeight(), key.x, key.y);
         DrawList list;
         renderer.renderBase(area, list);
