@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/KeyTable.h"
+#include "ui/PaintBands.h"
 #include "ui/QtPasteboard.h"
 #include "ui/QtTextMetrics.h"
 #include "views/AlignmentRenderer.h"
@@ -118,6 +119,7 @@ private:
     bool m_mouseDown = false;
     QImage m_image;
     ImageKey m_imageKey;
+    PaintBands m_bands; // what the bands of m_image show
     std::function<void(const QString&)> m_status;
     std::function<void(bool)> m_rangeSelection;
     std::function<void(const SequencePtr&, qint64)> m_cursorMoved;

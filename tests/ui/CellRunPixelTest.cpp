@@ -173,3 +173,35 @@ TEST(CellRunPixels, RandomDocumentsAsCellByCell) {
         expectSamePicture(w, QRectF(x, y, 200 + rng() % 200, 100 + rng() % 200), what.c_str());
     }
 }
+
+// The screen keeps its picture between paints and paints again only the bands an edit changed: after
+// each edit the viewport shows what a whole new drawing of it shows.
+TEST(CellRunPixels, EditsRepaintOnlyTheirBands) {
+    std::mt19937 rng(15);
+    for (int round = 0; round < 6; ++round) {
+        const std::shared_ptr<FactorDic> dic = randomDocument(rng);
+        MyViewWidget w;
+        w.resize(520, 330);
+        w.view().setFactorDic(dic);
+        w.view().tidyDocument();
+        w.refresh();
+        w.scrollPoint(QPointF(double(rng() % 40), double(rng() % 60)));
+        w.viewport()->grab(); // the kept picture
+        for (int edit = 0; edit < 12; ++edit) {
+            SequenceArray& rows = dic->gSequenceArray;
+            Sequence& s = *rows[rng() % rows.size()];
+            const qint64 at = qint64(rng() % quint32(s.gSequence().size()));
+            if (rng() % 3 == 0)
+                s.deleteCharactersInRange(at, 1);
+            else
+                s.insertString(QByteArray(1, "ACGT-"[rng() % 5]), at);
+            if (rng() % 5 == 0) dic->gSelectedDicArray.clear();
+            w.view().finishEdit();
+            w.afterLayout();
+            const QImage shown = w.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(shown.size(), w.viewport()->size());
+            const QImage whole = cellByCell(w, w.visibleRect()).convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(firstDifference(shown, whole), QString()) << "round " << round << " edit " << edit;
+        }
+    }
+}
