@@ -15,9 +15,27 @@ QColor qColor(PackedColor c) {
 }
 } // namespace
 
-bool AlignmentPainter::cellsFromCache(const DrawList& list, qreal dpr) {
+std::pair<double, double> AlignmentPainter::deviceRows(const DrawOp& op) const {
+    if (op.kind == DrawOp::Polyline || op.kind == DrawOp::Polygon) {
+        if (op.points.empty()) return {1, 0};
+        double top = toDevice(op.points[0].x(), op.points[0].y(), 0, 0).y(), bottom = top;
+        for (const QPointF& p : op.points) {
+            const double y = toDevice(p.x(), p.y(), 0, 0).y();
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        return {top - 2 * op.lineWidth - 2, bottom + 2 * op.lineWidth + 2};
+    }
+    const QRectF r = toDevice(op.x, op.y, op.w, op.h);
+    const double m = op.kind == DrawOp::Fill ? 1 : op.kind == DrawOp::Outline ? op.lineWidth + 1 : op.h + 4;
+    return {r.top() - m, r.bottom() + m};
+}
+
+bool AlignmentPainter::cellsFromCache(const DrawList& list, qreal dpr, double clipTop, double clipBottom) {
     bool any = false;
     for (const DrawOp& op : list.ops) {
+        const auto [top, bottom] = deviceRows(op);
+        if (bottom < clipTop || top > clipBottom) continue;
         if (op.kind == DrawOp::Cells) {
             any = true;
             const auto cellRect = [&](qsizetype k) { return toDevice(op.x + double(k) * op.w, op.y, op.w, op.h); };
@@ -46,7 +64,14 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
         paint(painter, cells);
         return;
     }
-    const bool fromCells = !m_vectorGlyphs && cellsFromCache(list, dpr);
+    // Under a clip (the bands a change touched) what lies wholly outside it is left out.
+    double clipTop = -1e300, clipBottom = 1e300;
+    if (!m_vectorGlyphs && painter.hasClipping() && painter.worldTransform().isIdentity()) {
+        const QRect clip = painter.clipBoundingRect().toAlignedRect();
+        clipTop = clip.top() - 1;
+        clipBottom = clip.bottom() + 2;
+    }
+    const bool fromCells = !m_vectorGlyphs && cellsFromCache(list, dpr, clipTop, clipBottom);
 
     // Vector output batches what lies side by side: the cell fills (one colour following on a line make
     // one rectangle), then the residues on them, one run per colour. Anything else ends a batch.
@@ -81,6 +106,10 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
     };
 
     for (const DrawOp& op : list.ops) {
+        if (clipBottom < 1e300) {
+            const auto [top, bottom] = deviceRows(op);
+            if (bottom < clipTop || top > clipBottom) continue;
+        }
         const QRectF r = toDevice(op.x, op.y, op.w, op.h);
         if (m_vectorGlyphs && op.kind == DrawOp::Fill) {
             if (!fills.empty()) {

@@ -20,6 +20,9 @@ public:
         m_originX = originX;
         m_originY = originY;
     }
+    // The device rows an operation may reach, widened for pens, text ink and letters taller than their
+    // cell; top > bottom when none.
+    std::pair<double, double> deviceRows(const DrawOp& op) const;
     // The device rectangle of a view rectangle given by its lower-left corner.
     QRectF toDevice(double x, double y, double w, double h) const {
         return QRectF(x - m_originX, m_height - y - h - m_originY, w, h);
@@ -36,7 +39,8 @@ public:
 private:
     // Whether the list's Cells runs can be copied from whole cached cells with the same pixels as
     // a Fill and a Glyph each: no residue's ink may reach into a neighbouring cell.
-    bool cellsFromCache(const DrawList& list, qreal dpr);
+    // Only the operations that may reach the device rows clipTop..clipBottom count.
+    bool cellsFromCache(const DrawList& list, qreal dpr, double clipTop, double clipBottom);
 
     const QtTextMetrics& m_metrics;
     QFont m_font;

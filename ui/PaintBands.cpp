@@ -38,24 +38,7 @@ std::vector<quint64> PaintBands::hashes(const DrawList& list, const AlignmentPai
     const int bands = std::max(0, (height + kBandHeight - 1) / kBandHeight);
     std::vector<quint64> out(size_t(bands), 0);
     for (const DrawOp& op : list.ops) {
-        // The device rows the operation may reach, widened for pens, text ink and letters taller than their cell.
-        double top = 0, bottom = 0;
-        if (op.kind == DrawOp::Polyline || op.kind == DrawOp::Polygon) {
-            if (op.points.empty()) continue;
-            top = bottom = painter.toDevice(op.points[0].x(), op.points[0].y(), 0, 0).y();
-            for (const QPointF& p : op.points) {
-                const double y = painter.toDevice(p.x(), p.y(), 0, 0).y();
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-            top -= 2 * op.lineWidth + 2;
-            bottom += 2 * op.lineWidth + 2;
-        } else {
-            const QRectF r = painter.toDevice(op.x, op.y, op.w, op.h);
-            const double m = op.kind == DrawOp::Fill ? 1 : op.kind == DrawOp::Outline ? op.lineWidth + 1 : op.h + 4;
-            top = r.top() - m;
-            bottom = r.bottom() + m;
-        }
+        const auto [top, bottom] = painter.deviceRows(op);
         const int first = std::max(0, int(std::floor(top / kBandHeight)));
         const int last = std::min(bands - 1, int(std::floor(bottom / kBandHeight)));
         if (first > last) continue;

@@ -149,6 +149,7 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, const std::
     // Only the columns that meet the area: cell r (1-based in the block) spans x0 + (r - 1) x cs.
     const qint64 rFirst = std::clamp<qint64>(qint64(std::floor((area.left() - double(x0)) / cs)), 1, cpl);
     const qint64 rLast = std::clamp<qint64>(qint64(std::floor((area.right() - double(x0)) / cs)) + 1, 1, cpl);
+    const IdentityRules rules = v.identityRules();
     std::vector<IdentityColumn> columns;
     if (v.gIdentityMode == 1 || v.gIdentityMode == 2)
         columns = v.identityColumns(firstColumn + rFirst - 1, rLast - rFirst + 1);
@@ -188,7 +189,7 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, const std::
             const double x = double(x0) + double(r - 1) * cs;
             bool identical;
             if (v.gIdentityMode == 0)
-                identical = v.identity(*s, m);
+                identical = rules.identity(d.gSequenceArray, *s, m);
             else if (v.gIdentityMode == 1 || v.gIdentityMode == 2)
                 identical = ch != u'-' && columns[size_t(r - rFirst)].identical[ch & 0xff];
             else
