@@ -62,6 +62,20 @@ struct CellRun {
     }
 };
 
+} // namespace
+
+// What the box pre pass drew where residues come: how far it may reach, and a fill's own rectangle.
+struct AlignmentRenderer::UnderCell {
+    QRectF reach, rect, inner; // inner: what an outline leaves untouched
+    bool fill = false, outline = false;
+    PackedColor color = 0;
+};
+
+namespace {
+bool inside(const QRectF& a, double x, double y, double w, double h) {
+    return a.left() <= x && x + w <= a.right() && a.top() <= y && y + h <= a.bottom();
+}
+
 bool meets(const QRectF& a, double x, double y, double w, double h) {
     return a.x() < x + w && x < a.x() + a.width() && a.y() < y + h && y < a.y() + a.height();
 }
@@ -108,16 +122,21 @@ void AlignmentRenderer::renderBase(const QRectF& area, DrawList& out) const {
     _drawBox(true, area, out); // filled boxes lie under the text
     if (!m_view.hasDocument() || m_view.factorDic().gSequenceArray.empty()) return;
     // What the filled boxes cover, widened by their pens: no cell there is a plain one.
-    std::vector<QRectF> under;
+    std::vector<UnderCell> under;
     if (m_cellRuns)
-        for (size_t i = firstBox; i < out.ops.size(); ++i)
-            under.push_back(opBounds(out.ops[i]));
+        for (size_t i = firstBox; i < out.ops.size(); ++i) {
+            const DrawOp& op = out.ops[i];
+            const QRectF rect(op.x, op.y, op.w, op.h);
+            const double m = op.lineWidth + 3;
+            under.push_back({opBounds(op), rect, rect.adjusted(m, m, -m, -m), op.kind == DrawOp::Fill,
+                             op.kind == DrawOp::Outline, op.color});
+        }
     const auto [first, last] = blocksMeeting(area);
     for (qsizetype b = first; b <= last && b >= 0; ++b)
         renderBlock(b, area, under, out);
 }
 
-void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, const std::vector<QRectF>& under,
+void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, const std::vector<UnderCell>& under,
                                     DrawList& out) const {
     const MyView& v = m_view;
     const DrawBoxArray& blocks = v.gDrawBoxArray();
@@ -132,7 +151,7 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, const std::
     const qint64 firstColumn = qint64(b) * cpl + 1;
     const PackedColor fore = packColor(v.gForeColor), identityFill = packColor(v.gIdentityColor),
                       background = packColor(v.gBackGroundColor);
-    std::vector<QRectF> underRow;
+    std::vector<UnderCell> underRow;
     CellRun run;
     const FactorDic& d = v.factorDic();
     const bool charColor = d.bCharColor;
@@ -180,8 +199,8 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, const std::
         const bool runs = m_cellRuns && v.gNameMargin >= 4 && rowY >= area.top() && rowY + double(lh) <= area.bottom();
         underRow.clear();
         if (runs)
-            for (const QRectF& u : under)
-                if (meets(u, area.left(), rowY, area.width(), double(lh))) underRow.push_back(u);
+            for (const UnderCell& u : under)
+                if (meets(u.reach, area.left(), rowY, area.width(), double(lh))) underRow.push_back(u);
         run.clear();
         for (qint64 r = std::min(rLast, f + L - firstColumn + 1); r >= std::max(rFirst, f - firstColumn + 2); --r) {
             const qint64 m = firstColumn + r - 1;
@@ -203,11 +222,18 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, const std::
                 filled = v.giAddColor == 2;
             }
             const PackedColor c = charColor ? packColor(MyView::charColor(shown, d.gBioProperty, v.gForeColor)) : fore;
-            const bool plain = runs && x >= area.left() && x + cs <= area.right() &&
-                               std::none_of(underRow.begin(), underRow.end(),
-                                            [&](const QRectF& u) { return meets(u, x, rowY, cs, double(lh)); });
+            // Under a plain cell lies one colour: the background, or the last opaque box fill over the whole cell.
+            bool plain = runs && x >= area.left() && x + cs <= area.right();
+            PackedColor base = background;
+            for (size_t k = 0; plain && k < underRow.size(); ++k) {
+                const UnderCell& u = underRow[k];
+                if (!meets(u.reach, x, rowY, cs, double(lh))) continue;
+                if (u.outline && inside(u.inner, x, rowY, cs, double(lh))) continue; // an outline's inside stays
+                plain = u.fill && (u.color >> 24) == 0xff && inside(u.rect, x, rowY, cs, double(lh));
+                base = u.color;
+            }
             if (plain) {
-                const PackedColor fill = filled ? identityFill : background;
+                const PackedColor fill = filled ? identityFill : base;
                 if (!run.extends(c, fill, filled)) {
                     run.flush(rowY, cs, double(lh), out);
                     run.start(c, fill, filled);

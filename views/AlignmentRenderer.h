@@ -104,7 +104,8 @@ private:
     void drawComment(const BoxDic& box, qsizetype b1, qsizetype b2, qsizetype bm, DrawList& out) const;
     template <class Ptr>
     void drawSelectedchar(const std::vector<Ptr>& records, const QRectF& area, PackedColor c, DrawList& out) const;
-    void renderBlock(qsizetype b, const QRectF& area, const std::vector<QRectF>& under, DrawList& out) const;
+    struct UnderCell;
+    void renderBlock(qsizetype b, const QRectF& area, const std::vector<UnderCell>& under, DrawList& out) const;
     double nameX(double width) const;
 
     const MyView& m_view;
