@@ -81,17 +81,36 @@ std::vector<IdentityColumn> IdentityRules::identityColumns(const SequenceArray& 
     for (auto& c : counts)
         c.fill(0);
     std::vector<qint64> n(size_t(count), 0);
+    // The rows' bytes in the columns, gathered first: the rows lie all over memory, and the loads of
+    // one pass over the row objects overlap, as do those of the rows fetched ahead below.
+    struct Span {
+        const char* p; // the byte of column `first`
+        qint64 lo, hi; // columns lo..hi, counted from `first`
+    };
+    std::vector<Span> spans;
+    spans.reserve(shown.size());
     for (const SequencePtr& t : shown) {
         const qint64 f = t->gFrontSpace();
         const QByteArray& res = t->gSequence();
-        const char* p = res.constData();
         // Columns first..first + count - 1 are residues f + 1 .. f + size of the row.
         const qint64 lo = std::max<qint64>(first, f + 1), hi = std::min<qint64>(first + count - 1, f + res.size());
-        for (qint64 m = lo; m <= hi; ++m) {
-            const uchar u = uchar(p[m - 1 - f]);
+        if (lo <= hi) spans.push_back({res.constData() + (first - 1 - f), lo - first, hi - first});
+    }
+    constexpr size_t kAhead = 8;
+    for (size_t r = 0; r < spans.size(); ++r) {
+#if defined(__GNUC__)
+        if (r + kAhead < spans.size()) {
+            const Span& next = spans[r + kAhead];
+            __builtin_prefetch(next.p + next.lo);
+            __builtin_prefetch(next.p + next.hi);
+        }
+#endif
+        const Span& sp = spans[r];
+        for (qint64 i = sp.lo; i <= sp.hi; ++i) {
+            const uchar u = uchar(sp.p[i]);
             if (u == 0 || u == '-') continue;
-            ++counts[size_t(m - first)][u];
-            ++n[size_t(m - first)];
+            ++counts[size_t(i)][u];
+            ++n[size_t(i)];
         }
     }
     std::vector<int> present;

@@ -42,18 +42,26 @@ FactorDic& document() {
     return dic;
 }
 
+// 10,000 rows x 100,000 columns: 1 GB of residues.
+FactorDic& bigDocument() {
+    static FactorDic dic = makeBenchDocument(10000, 100000);
+    return dic;
+}
+
 // Replaces one residue of a row by another: rows below kTraceRows are trace reads, whose peak positions change too.
 void editRow(FactorDic& dic, bool traceRow, qint64 step) {
-    const qint64 row = traceRow ? step % kTraceRows : kTraceRows + step % (kRows - kTraceRows);
+    const qint64 rows = qint64(dic.gSequenceArray.size());
+    const qint64 row = traceRow ? step % kTraceRows : kTraceRows + step % (rows - kTraceRows);
     Sequence& s = *dic.gSequenceArray[size_t(row)];
     const qint64 at = (step * 7919) % s.gSequence().size();
     s.replaceCharactersInRange(at, 1, s.gSequence().at(int(at)) == 'A' ? "C" : "A");
 }
 
-// Argument: 0 edits plain rows, 1 trace reads.
+// Argument: 0 edits plain rows, 1 trace reads, 2 plain rows of the 1 GB document.
 void BM_ChangeWithSnapshot(benchmark::State& state) {
-    FactorDic& dic = document();
-    const bool traceRow = state.range(0) != 0;
+    const bool big = state.range(0) == 2;
+    FactorDic& dic = big ? bigDocument() : document();
+    const bool traceRow = state.range(0) == 1;
     SnapshotUndo undo;
     const Clock::time_point first = Clock::now();
     undo.changeWillOccur(dic); // the first snapshot links every row
@@ -116,7 +124,13 @@ void BM_UndoRedo(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ChangeWithSnapshot)->Arg(0)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeWithSnapshot)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedo)->Arg(0)->Arg(1)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

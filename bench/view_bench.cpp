@@ -1,5 +1,6 @@
-// The alignment view on 2,000 rows x 50,000 columns at 50 columns per line: a full relayout,
-// a repaint of a 1600 x 1000 viewport into an offscreen image, and a scroll to a block.
+// The alignment view on 2,000 rows x 50,000 columns at 50 columns per line: a full relayout and one
+// after a keystroke, a whole repaint of a 1600 x 1000 viewport into an offscreen image (nothing
+// kept from the paint before but the cached residue cells), and a scroll to a block.
 #include "BenchDocuments.h"
 #include "ui/MyViewWidget.h"
 
@@ -36,20 +37,47 @@ Shared& shared() {
     return s;
 }
 
+// A whole layout: every name measured, every row placed (the metrics object changes each time).
 void BM_Relayout(benchmark::State& state) {
     Shared& s = shared();
     MyView& v = s.widget->view();
+    const QtTextMetrics other;
+    bool flip = false;
     for (auto _ : state) {
+        v.setTextMetrics(flip ? &s.widget->metrics() : &other);
+        flip = !flip;
         v.setFactors();
         v.makeBOXs();
         benchmark::DoNotOptimize(v.frameSize());
     }
+    v.setTextMetrics(&s.widget->metrics());
+    v.makeBOXs();
     qint64 residueBytes = 0;
     for (const SequencePtr& r : s.dic->gSequenceArray)
         residueBytes += r->gSequence().size();
     state.counters["blocks"] = double(v.gDrawBoxArray().size());
     state.counters["layout_bytes"] = double(v.gDrawBoxArray().memoryBytes());
     state.counters["layout_pct_of_residues"] = 100.0 * double(v.gDrawBoxArray().memoryBytes()) / double(residueBytes);
+}
+
+// The layout after a keystroke: one row one residue longer or shorter, the rest as they were.
+void BM_RelayoutAfterEdit(benchmark::State& state) {
+    Shared& s = shared();
+    MyView& v = s.widget->view();
+    Sequence& row = *s.dic->gSequenceArray[kRows / 2];
+    bool typing = true;
+    for (auto _ : state) {
+        if (typing)
+            row.insertString("A", kColumns / 2);
+        else
+            row.deleteCharactersInRange(kColumns / 2, 1);
+        typing = !typing;
+        v.setFactors();
+        v.makeBOXs();
+        benchmark::DoNotOptimize(v.frameSize());
+    }
+    if (!typing) row.deleteCharactersInRange(kColumns / 2, 1);
+    v.makeBOXs();
 }
 
 QRectF viewportArea(double top) {
@@ -112,6 +140,7 @@ void BM_RepaintViewportWithBoxes(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Relayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayoutAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintViewport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintViewportWithBoxes)->Unit(benchmark::kMillisecond);

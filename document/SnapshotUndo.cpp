@@ -222,42 +222,111 @@ void SnapshotUndo::Links::clear() {
 SnapshotUndo::SnapshotUndo() : m_links(std::make_unique<Links>()) {}
 SnapshotUndo::~SnapshotUndo() = default;
 
-// Appends a frozen copy of the live state, unless the newest snapshot already holds that state (a
-// change that changed nothing leaves it so); equal snapshots never stand side by side.
-void SnapshotUndo::keep(std::shared_ptr<FactorDic> now) {
-    m_lastKept = false;
-    if (!m_gUndoArray.empty() && sameSnapshot(*now, *m_gUndoArray.back())) return;
-    account(*now, +1);
-    m_gUndoArray.push_back(std::move(now));
-    m_lastKept = true;
-    keepWithinBudget();
-}
-
 namespace {
+constexpr size_t kChunkRows = 512;
+
 qint64 rowBytes(const Sequence& s) {
     return qint64(sizeof(Sequence)) + s.gSequence().capacity() + qint64(s.Position().size() * sizeof(SeqPos)) +
            s.gSequenceName().capacity() * 2;
 }
 } // namespace
 
-void SnapshotUndo::account(const FactorDic& snapshot, int sign) {
+SnapshotUndo::RowChunks SnapshotUndo::chunked(SequenceArray& rows, const RowChunks* before) {
+    RowChunks out;
+    out.size = rows.size();
+    for (size_t i = 0, c = 0; i < rows.size(); i += kChunkRows, ++c) {
+        const size_t n = std::min(kChunkRows, rows.size() - i);
+        const auto from = rows.begin() + qsizetype(i), to = from + qsizetype(n);
+        if (before && c < before->chunks.size()) {
+            const SequenceArray& old = *before->chunks[c];
+            if (old.size() == n && std::equal(old.begin(), old.end(), from)) {
+                out.chunks.push_back(before->chunks[c]);
+                continue;
+            }
+        }
+        out.chunks.push_back(std::make_shared<const SequenceArray>(from, to));
+    }
+    return out;
+}
+
+std::shared_ptr<FactorDic> SnapshotUndo::whole(const Stored& stored) {
+    auto d = std::make_shared<FactorDic>(*stored.rest);
+    auto append = [](SequenceArray& to, const RowChunks& rows) {
+        to.reserve(rows.size);
+        for (const auto& chunk : rows.chunks)
+            to.insert(to.end(), chunk->begin(), chunk->end());
+    };
+    append(d->gSuperSeqArray, stored.super);
+    append(d->gSequenceArray, stored.shown);
+    return d;
+}
+
+SnapshotUndo::Snapshot SnapshotUndo::snapshot(qsizetype k) const {
+    return whole(m_gUndoArray[size_t(k)]);
+}
+
+bool SnapshotUndo::holdsSameState(FactorDic& fresh, const Stored& older) const {
+    // A row that differs in value from the one in its place (an edited row) settles it at once.
+    auto rowsDiffer = [](const SequenceArray& a, const RowChunks& rows) {
+        if (a.size() != rows.size) return true;
+        size_t i = 0;
+        for (const auto& chunk : rows.chunks)
+            for (const SequencePtr& s : *chunk) {
+                const SequencePtr& t = a[i++];
+                if (s != t && (!s || !t || !s->sameContents(*t))) return true;
+            }
+        return false;
+    };
+    if (rowsDiffer(fresh.gSuperSeqArray, older.super) || rowsDiffer(fresh.gSequenceArray, older.shown)) return false;
+    return sameSnapshot(fresh, *whole(older));
+}
+
+// Appends a frozen copy of the live state, unless the newest snapshot already holds that state (a
+// change that changed nothing leaves it so); equal snapshots never stand side by side.
+void SnapshotUndo::keep(std::shared_ptr<FactorDic> now) {
+    m_lastKept = false;
+    if (!m_gUndoArray.empty() && holdsSameState(*now, m_gUndoArray.back())) return;
+    const Stored* before = m_gUndoArray.empty() ? nullptr : &m_gUndoArray.back();
+    Stored stored;
+    stored.super = chunked(now->gSuperSeqArray, before ? &before->super : nullptr);
+    stored.shown = chunked(now->gSequenceArray, before ? &before->shown : nullptr);
+    SequenceArray().swap(now->gSuperSeqArray); // the chunks hold the rows now
+    SequenceArray().swap(now->gSequenceArray);
+    stored.rest = std::move(now);
+    account(stored, +1);
+    m_gUndoArray.push_back(std::move(stored));
+    m_lastKept = true;
+    keepWithinBudget();
+}
+
+void SnapshotUndo::account(const Stored& snapshot, int sign) {
     // A row held by both arrays, or by several snapshots, is counted once.
-    std::unordered_map<const Sequence*, bool> seen;
-    for (const SequenceArray* rows : {&snapshot.gSuperSeqArray, &snapshot.gSequenceArray})
-        for (const SequencePtr& s : *rows) {
-            if (!s || !seen.emplace(s.get(), true).second) continue;
-            qint64& holders = m_holders[s.get()];
-            if (sign > 0 && holders++ == 0) m_bytes += rowBytes(*s);
+    auto row = [this, sign](const SequencePtr& s) {
+        if (!s) return;
+        qint64& holders = m_holders[s.get()];
+        if (sign > 0 && holders++ == 0) m_bytes += rowBytes(*s);
+        if (sign < 0 && --holders == 0) {
+            m_bytes -= rowBytes(*s);
+            m_holders.erase(s.get());
+        }
+    };
+    for (const RowChunks* rows : {&snapshot.super, &snapshot.shown})
+        for (const auto& chunk : rows->chunks) {
+            qint64& holders = m_chunkHolders[chunk.get()];
+            if (sign > 0 && holders++ == 0)
+                for (const SequencePtr& s : *chunk)
+                    row(s);
             if (sign < 0 && --holders == 0) {
-                m_bytes -= rowBytes(*s);
-                m_holders.erase(s.get());
+                for (const SequencePtr& s : *chunk)
+                    row(s);
+                m_chunkHolders.erase(chunk.get());
             }
         }
 }
 
 void SnapshotUndo::drop(size_t from, size_t to) {
     for (size_t k = from; k < to; ++k)
-        account(*m_gUndoArray[k], -1);
+        account(m_gUndoArray[k], -1);
     m_gUndoArray.erase(m_gUndoArray.begin() + qsizetype(from), m_gUndoArray.begin() + qsizetype(to));
 }
 
@@ -267,12 +336,12 @@ void SnapshotUndo::keepWithinBudget() {
     // The counter stays on its snapshot: only snapshots below it go, and never the newest.
     const size_t keepFrom = m_gUndoCounter >= 0 ? size_t(m_gUndoCounter) : m_gUndoArray.size() - 1;
     while (m_bytes > m_budget && oldest < keepFrom) {
-        account(*m_gUndoArray[oldest], -1);
+        account(m_gUndoArray[oldest], -1);
         ++oldest;
     }
     if (oldest == 0) return;
     for (size_t k = 0; k < oldest; ++k)
-        account(*m_gUndoArray[k], +1); // drop() counts them off again
+        account(m_gUndoArray[k], +1); // drop() counts them off again
     drop(0, oldest);
     if (m_gUndoCounter >= 0) m_gUndoCounter -= qint64(oldest);
 }
@@ -322,7 +391,7 @@ bool SnapshotUndo::myRedo(FactorDic& live) {
 bool SnapshotUndo::step(qint64 direction, FactorDic& now, FactorDic& live) {
     for (qint64 k = m_gUndoCounter + direction; k >= 0 && k < count(); k += direction) {
         m_gUndoCounter = k;
-        if (!sameSnapshot(now, *m_gUndoArray[size_t(k)])) {
+        if (!holdsSameState(now, m_gUndoArray[size_t(k)])) {
             restore(live);
             return true;
         }
@@ -338,13 +407,14 @@ void SnapshotUndo::restore(FactorDic& live, size_t k) {
     // A mode switch is no undo step: the live gTheMode stays, and the window sets its mode controls for
     // that same mode after an undo or redo, so the dictionary and the controls agree.
     const qint64 mode = live.gTheMode;
-    live = m_links->thaw(*m_gUndoArray[k]);
+    live = m_links->thaw(*whole(m_gUndoArray[k]));
     live.gTheMode = mode;
 }
 
 void SnapshotUndo::clear() {
     m_gUndoArray.clear();
     m_holders.clear();
+    m_chunkHolders.clear();
     m_bytes = 0;
     m_lastKept = false;
     m_gUndoCounter = -1;

@@ -38,7 +38,8 @@ public:
     // -1: the live state is newer than the newest snapshot; k >= 0: it was restored from snapshot k.
     qint64 gUndoCounter() const { return m_gUndoCounter; }
     qsizetype count() const { return qsizetype(m_gUndoArray.size()); }
-    const std::vector<Snapshot>& gUndoArray() const { return m_gUndoArray; }
+    // Snapshot k as a whole dictionary (its rows the frozen ones).
+    Snapshot snapshot(qsizetype k) const;
 
     // After a save: no snapshots, counter -1.
     void clear();
@@ -55,20 +56,36 @@ public:
 
 private:
     class Links;
+    // The rows of a kept snapshot, in chunks: a chunk that a change left alone is the object of the
+    // snapshot before, so a one-row step holds a chunk and the list of chunks, however many rows.
+    struct RowChunks {
+        std::vector<std::shared_ptr<const SequenceArray>> chunks;
+        size_t size = 0;
+    };
+    struct Stored {
+        std::shared_ptr<const FactorDic> rest; // the dictionary without gSuperSeqArray and gSequenceArray
+        RowChunks super, shown;
+    };
+    static RowChunks chunked(SequenceArray& rows, const RowChunks* before);
+    static std::shared_ptr<FactorDic> whole(const Stored& stored);
+    // Whether a fresh snapshot holds the state of a kept one (the mode left out).
+    bool holdsSameState(FactorDic& fresh, const Stored& older) const;
 
     void keep(std::shared_ptr<FactorDic> now);
-    // Counts the frozen rows of a snapshot that is kept (+1) or dropped (-1).
-    void account(const FactorDic& snapshot, int sign);
+    // Counts the row chunks of a snapshot that is kept (+1) or dropped (-1), and the frozen rows of
+    // the chunks that come or go.
+    void account(const Stored& snapshot, int sign);
     void drop(size_t from, size_t to);
     void keepWithinBudget();
     bool step(qint64 direction, FactorDic& now, FactorDic& live);
     void restore(FactorDic& live);
     void restore(FactorDic& live, size_t k);
 
-    std::vector<Snapshot> m_gUndoArray;
+    std::vector<Stored> m_gUndoArray;
     qint64 m_gUndoCounter = -1;
     std::unique_ptr<Links> m_links;
-    std::unordered_map<const Sequence*, qint64> m_holders; // frozen row: snapshots that hold it
+    std::unordered_map<const SequenceArray*, qint64> m_chunkHolders; // chunk: snapshots that hold it
+    std::unordered_map<const Sequence*, qint64> m_holders;           // frozen row: chunks that hold it
     qint64 m_bytes = 0;
     qint64 m_budget = 0;
     bool m_lastKept = false; // the last changeWillOccur appended a snapshot

@@ -1,6 +1,7 @@
 #include "model/Sequence.h"
 
 #include "platform/AllocationHook.h"
+#include "platform/ByteCount.h"
 #include "platform/archive/Decoder.h"
 #include "platform/archive/Encoder.h"
 
@@ -125,7 +126,7 @@ qint64 Sequence::HiFnCount(qint64 m) const {
     if (upper <= m_gFrontSpace) return 0;
     const qint64 n = upper - m_gFrontSpace;
     const char* p = m_gSequence.constData();
-    return std::count(p, p + n, '-');
+    return countByte(p, n, '-');
 }
 
 qint64 Sequence::ResidueNumber(qint64 m, bool gb0UnCount) const {

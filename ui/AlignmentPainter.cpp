@@ -16,24 +16,36 @@ QColor qColor(PackedColor c) {
 }
 } // namespace
 
-// Residues are drawn from small images of each character and colour: a view repaints thousands
-// of cells, and copying an image is much cheaper than laying out text.
-const QImage& AlignmentPainter::glyphImage(char16_t ch, PackedColor color, qreal dpr) {
-    const quint64 key = quint64(ch) << 32 | color;
-    auto it = m_glyphs.find(key);
-    if (it != m_glyphs.end()) return it.value();
-    const QFontMetricsF& fm = m_metrics.metrics(m_docFont);
-    const QString text = QString(QChar(ch));
-    const QSizeF size(std::max(1.0, std::ceil(fm.horizontalAdvance(text))), std::max(1.0, std::ceil(fm.height())));
-    QImage image((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setFont(m_font);
-    p.setPen(qColor(color));
-    p.drawText(QPointF(0, fm.ascent()), text);
-    p.end();
-    return m_glyphs.insert(key, image).value();
+std::pair<double, double> AlignmentPainter::deviceRows(const DrawOp& op) const {
+    if (op.kind == DrawOp::Polyline || op.kind == DrawOp::Polygon) {
+        if (op.points.empty()) return {1, 0};
+        double top = toDevice(op.points[0].x(), op.points[0].y(), 0, 0).y(), bottom = top;
+        for (const QPointF& p : op.points) {
+            const double y = toDevice(p.x(), p.y(), 0, 0).y();
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        return {top - 2 * op.lineWidth - 2, bottom + 2 * op.lineWidth + 2};
+    }
+    const QRectF r = toDevice(op.x, op.y, op.w, op.h);
+    const double m = op.kind == DrawOp::Fill ? 1 : op.kind == DrawOp::Outline ? op.lineWidth + 1 : op.h + 4;
+    return {r.top() - m, r.bottom() + m};
+}
+
+bool AlignmentPainter::cellsFromCache(const DrawList& list, qreal dpr, double clipTop, double clipBottom) {
+    bool any = false;
+    for (const DrawOp& op : list.ops) {
+        const auto [top, bottom] = deviceRows(op);
+        if (bottom < clipTop || top > clipBottom) continue;
+        if (op.kind == DrawOp::Cells) {
+            any = true;
+            const auto cellRect = [&](qsizetype k) { return toDevice(op.x + double(k) * op.w, op.y, op.w, op.h); };
+            if (!cellRunFromCells(*m_cache, op, cellRect, dpr)) return false;
+        } else if (op.kind == DrawOp::Glyph) {
+            if (!glyphStaysInCell(*m_cache, op, toDevice(op.x, op.y, op.w, op.h), dpr)) return false;
+        }
+    }
+    return any;
 }
 
 std::shared_ptr<const DrawImage> AlignmentPainter::drawImage(const QImage& image) {
@@ -57,6 +69,27 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
     painter.setFont(m_font);
     const QFontMetricsF& fm = m_metrics.metrics(m_docFont);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    m_cache->prepare(m_font, fm, dpr);
+    if (m_vectorGlyphs &&
+        std::any_of(list.ops.begin(), list.ops.end(), [](const DrawOp& op) { return op.kind == DrawOp::Cells; })) {
+        DrawList cells;
+        cells.ops.reserve(list.ops.size());
+        for (const DrawOp& op : list.ops)
+            if (op.kind == DrawOp::Cells)
+                expandCellRun(op, cells.ops);
+            else
+                cells.ops.push_back(op);
+        paint(painter, cells);
+        return;
+    }
+    // Under a clip (the bands a change touched) what lies wholly outside it is left out.
+    double clipTop = -1e300, clipBottom = 1e300;
+    if (!m_vectorGlyphs && painter.hasClipping() && painter.worldTransform().isIdentity()) {
+        const QRect clip = painter.clipBoundingRect().toAlignedRect();
+        clipTop = clip.top() - 1;
+        clipBottom = clip.bottom() + 2;
+    }
+    const bool fromCells = !m_vectorGlyphs && cellsFromCache(list, dpr, clipTop, clipBottom);
 
     // Vector output batches what lies side by side: the cell fills (one colour following on a line make
     // one rectangle), then the residues on them, one run per colour. Anything else ends a batch.
@@ -91,6 +124,10 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
     };
 
     for (const DrawOp& op : list.ops) {
+        if (clipBottom < 1e300) {
+            const auto [top, bottom] = deviceRows(op);
+            if (bottom < clipTop || top > clipBottom) continue;
+        }
         const QRectF r = toDevice(op.x, op.y, op.w, op.h);
         if (m_vectorGlyphs && op.kind == DrawOp::Fill) {
             if (!fills.empty()) {
@@ -126,15 +163,14 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
         case DrawOp::Fill:
             painter.fillRect(r, qColor(op.color));
             break;
-        case DrawOp::Glyph: {
-            const QImage& img = glyphImage(op.glyph, op.color, dpr);
-            const QSizeF size = QSizeF(img.size()) / dpr;
-            const double tw = fm.horizontalAdvance(QChar(op.glyph));
-            // Centred in the cell: x + (width - text width) / 2, y + (height - text height) / 2.
-            const QPointF at(r.x() + (r.width() - tw) / 2, r.y() + (r.height() - size.height()) / 2);
-            painter.drawImage(QPointF(std::round(at.x()), std::round(at.y())), img);
+        case DrawOp::Glyph:
+            m_cache->drawGlyph(painter, op.glyph, op.color, r);
             break;
-        }
+        case DrawOp::Cells:
+            paintCellRun(
+                painter, *m_cache, op, [&](qsizetype k) { return toDevice(op.x + double(k) * op.w, op.y, op.w, op.h); },
+                fromCells);
+            break;
         case DrawOp::Text:
             painter.setPen(qColor(op.color));
             painter.drawText(QPointF(r.x(), r.y() + fm.ascent()), op.text);

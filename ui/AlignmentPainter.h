@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/GlyphCache.h"
 #include "ui/QtTextMetrics.h"
 #include "views/AlignmentRenderer.h"
 
@@ -19,6 +20,9 @@ public:
         m_originX = originX;
         m_originY = originY;
     }
+    // The device rows an operation may reach, widened for pens, text ink and letters taller than their
+    // cell; top > bottom when none.
+    std::pair<double, double> deviceRows(const DrawOp& op) const;
     // The device rectangle of a view rectangle given by its lower-left corner.
     QRectF toDevice(double x, double y, double w, double h) const {
         return QRectF(x - m_originX, m_height - y - h - m_originY, w, h);
@@ -27,7 +31,8 @@ public:
     // Residues as text (positioned glyph runs, one per colour and line) instead of small images:
     // for printers, PDF and EPS, where text stays text at any scale.
     void setVectorGlyphs(bool on) { m_vectorGlyphs = on; }
-
+    // The residue images to draw from; a view keeps one across paints. Without, the painter has its own.
+    void setGlyphCache(GlyphCache* cache) { m_cache = cache ? cache : &m_ownCache; }
 
     void paint(QPainter& painter, const DrawList& list);
 
@@ -36,13 +41,16 @@ public:
     static QImage imageOf(const DrawImage& image);
 
 private:
-    const QImage& glyphImage(char16_t ch, PackedColor color, qreal dpr);
+    // Whether the list's Cells runs can be copied from whole cached cells with the same pixels as
+    // a Fill and a Glyph each: no residue's ink may reach into a neighbouring cell.
+    // Only the operations that may reach the device rows clipTop..clipBottom count.
+    bool cellsFromCache(const DrawList& list, qreal dpr, double clipTop, double clipBottom);
 
     const QtTextMetrics& m_metrics;
     QFont m_font;
     Font m_docFont;
     double m_height = 0, m_originX = 0, m_originY = 0;
-    QHash<quint64, QImage> m_glyphs;
+    GlyphCache m_ownCache;
+    GlyphCache* m_cache = &m_ownCache;
     bool m_vectorGlyphs = false;
-
 };

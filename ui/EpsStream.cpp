@@ -321,7 +321,8 @@ void EpsStream::paint(const DrawList& list, double height, double originX, doubl
     auto point = [&](const QPointF& p) { return QPointF(p.x() - originX, height - p.y() - originY); };
     for (const DrawOp& op : list.ops) {
         const quint32 alpha = op.color >> 24;
-        if (op.kind == DrawOp::Image || (alpha != 0 && alpha != 0xff)) {
+        // Images, pre-rendered cell runs (a screen-only form) and translucent colours go the other way.
+        if (op.kind == DrawOp::Image || op.kind == DrawOp::Cells || (alpha != 0 && alpha != 0xff)) {
             m_supported = false;
             return;
         }
@@ -402,6 +403,7 @@ void EpsStream::paint(const DrawList& list, double height, double originX, doubl
         case DrawOp::Fill:
         case DrawOp::Glyph:
         case DrawOp::Image:
+        case DrawOp::Cells:
             break;
         }
         flush();

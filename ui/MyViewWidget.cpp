@@ -27,7 +27,8 @@ Color colorOf(const QColor& c) {
 }
 } // namespace
 
-MyViewWidget::MyViewWidget(QWidget* parent) : QAbstractScrollArea(parent), m_view(&m_metrics) {
+MyViewWidget::MyViewWidget(QWidget* parent)
+    : QAbstractScrollArea(parent), m_view(&m_metrics), m_glyphs(std::make_unique<GlyphCache>()) {
     setFocusPolicy(Qt::StrongFocus); // acceptsFirstResponder
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
@@ -130,7 +131,9 @@ QRectF MyViewWidget::cursorDeviceRect() const {
 void MyViewWidget::paintArea(QPainter& painter, const QRectF& area, double originX, double originY, bool withBase) {
     AlignmentRenderer renderer(m_view);
     renderer.setSelectedControlColor(colorOf(palette().color(QPalette::Highlight)));
+    renderer.setCellRuns(true);
     AlignmentPainter ap(m_metrics, m_view.gFont);
+    ap.setGlyphCache(m_glyphs.get());
     ap.setFlip(canvasHeight(), originX, originY);
     DrawList list;
     if (withBase) renderer.renderBase(area, list);
@@ -151,15 +154,32 @@ void MyViewWidget::paintEvent(QPaintEvent*) {
     const ImageKey key{m_view.revision(), horizontalScrollBar()->value(), verticalScrollBar()->value(),
                        viewport()->size(), dpr};
     if (!(key == m_imageKey) || m_image.isNull()) {
-        m_image = QImage(viewport()->size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        m_image.setDevicePixelRatio(dpr);
-        QPainter ip(&m_image);
         AlignmentRenderer renderer(m_view);
-        AlignmentPainter ap(m_metrics, m_view.gFont);
-        ap.setFlip(canvasHeight(), key.x, key.y);
+        renderer.setCellRuns(true);
         DrawList list;
         renderer.renderBase(area, list);
-        ap.paint(ip, list);
+        // The same place and size: only the bands whose drawing changed are painted again.
+        const bool sameFrame = !m_image.isNull() && key.x == m_imageKey.x && key.y == m_imageKey.y &&
+                               key.size == m_imageKey.size && key.dpr == m_imageKey.dpr;
+        if (!sameFrame) {
+            m_image = QImage(viewport()->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            m_image.setDevicePixelRatio(dpr);
+        }
+        QPainter ip(&m_image);
+        AlignmentPainter ap(m_metrics, m_view.gFont);
+        ap.setGlyphCache(m_glyphs.get());
+        ap.setFlip(canvasHeight(), key.x, key.y);
+        std::vector<quint64> bands = m_bands.hashes(list, ap, viewport()->height());
+        if (sameFrame) {
+            const QRegion changed = m_bands.changedRegion(bands, viewport()->width());
+            if (!changed.isEmpty()) {
+                ip.setClipRegion(changed);
+                ap.paint(ip, list);
+            }
+        } else {
+            ap.paint(ip, list);
+        }
+        m_bands.keep(std::move(bands));
         ip.end();
         m_imageKey = key;
     }

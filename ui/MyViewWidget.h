@@ -1,18 +1,22 @@
 #pragma once
 
+#include "ui/KeyTable.h"
+#include "ui/PaintBands.h"
+#include "ui/QtPasteboard.h"
+#include "ui/QtTextMetrics.h"
 #include "views/AlignmentRenderer.h"
 #include "views/MyView.h"
 #include "views/MyViewClipboard.h"
 #include "views/MyViewKeyboard.h"
 #include "views/MyViewMouse.h"
-#include "ui/KeyTable.h"
-#include "ui/QtPasteboard.h"
-#include "ui/QtTextMetrics.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
 
 #include <functional>
+#include <memory>
+
+class GlyphCache;
 
 // The alignment view's widget: a scroll area over the view's canvas, which may be far taller
 // than a widget can be. It paints only the visible part, from an image of the rendered alignment
@@ -109,11 +113,13 @@ private:
 
     QtTextMetrics m_metrics;
     MyView m_view;
+    std::unique_ptr<GlyphCache> m_glyphs; // the residues' images, kept across paints
     QtPasteboard m_pasteboard;
     MyViewMouse m_mouse{m_view};
     bool m_mouseDown = false;
     QImage m_image;
     ImageKey m_imageKey;
+    PaintBands m_bands; // what the bands of m_image show
     std::function<void(const QString&)> m_status;
     std::function<void(bool)> m_rangeSelection;
     std::function<void(const SequencePtr&, qint64)> m_cursorMoved;

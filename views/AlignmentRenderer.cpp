@@ -1,5 +1,7 @@
 #include "views/AlignmentRenderer.h"
 
+#include "platform/ByteCount.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,69 @@ namespace {
 // Strictly inside the area's vertical extent.
 bool insideHeight(double y, const QRectF& area) {
     return area.top() < y && y < area.bottom();
+}
+
+// A rectangle (lower-left corner, y up) that holds every pixel an operation may touch.
+QRectF opBounds(const DrawOp& op) {
+    if (op.kind == DrawOp::Polyline || op.kind == DrawOp::Polygon) {
+        if (op.points.empty()) return {};
+        double x0 = op.points[0].x(), x1 = x0, y0 = op.points[0].y(), y1 = y0;
+        for (const QPointF& p : op.points) {
+            x0 = std::min(x0, p.x());
+            x1 = std::max(x1, p.x());
+            y0 = std::min(y0, p.y());
+            y1 = std::max(y1, p.y());
+        }
+        const double m = 2 * op.lineWidth + 2; // mitre joins reach out twice the half width
+        return QRectF(x0 - m, y0 - m, x1 - x0 + 2 * m, y1 - y0 + 2 * m);
+    }
+    const double m = op.kind == DrawOp::Fill ? 1 : op.lineWidth + 3; // text ink may overhang its box
+    return QRectF(op.x - m, op.y - m, op.w + 2 * m, op.h + 2 * m);
+}
+
+// Cells of one colour and fill, gathered right to left as the cells are walked.
+struct CellRun {
+    QString residues; // right to left
+    double left = 0;
+    PackedColor color = 0, fill = 0;
+    bool filled = false;
+    void clear() { residues.clear(); }
+    bool extends(PackedColor c, PackedColor f, bool isFilled) const {
+        return !residues.isEmpty() && c == color && f == fill && isFilled == filled;
+    }
+    void start(PackedColor c, PackedColor f, bool isFilled) {
+        color = c;
+        fill = f;
+        filled = isFilled;
+    }
+    void add(char16_t ch, double x) {
+        residues += QChar(ch);
+        left = x;
+    }
+    void flush(double y, double w, double h, DrawList& out) {
+        if (residues.isEmpty()) return;
+        std::reverse(residues.begin(), residues.end());
+        out.cells(residues, left, y, w, h, color, fill, filled);
+        residues.clear();
+    }
+};
+
+} // namespace
+
+// What the box pre pass drew where residues come: how far it may reach, and a fill's own rectangle.
+struct AlignmentRenderer::UnderCell {
+    QRectF reach, rect, inner; // inner: what an outline leaves untouched
+    bool fill = false, outline = false;
+    PackedColor color = 0;
+};
+
+namespace {
+bool inside(const QRectF& a, double x, double y, double w, double h) {
+    return a.left() <= x && x + w <= a.right() && a.top() <= y && y + h <= a.bottom();
+}
+
+bool meets(const QRectF& a, double x, double y, double w, double h) {
+    return a.x() < x + w && x < a.x() + a.width() && a.y() < y + h && y < a.y() + a.height();
 }
 } // namespace
 
@@ -53,14 +118,26 @@ double AlignmentRenderer::nameX(double width) const {
 
 void AlignmentRenderer::renderBase(const QRectF& area, DrawList& out) const {
     out.fill(area.x(), area.top(), area.width(), area.height(), packColor(m_view.gBackGroundColor));
+    const size_t firstBox = out.ops.size();
     _drawBox(true, area, out); // filled boxes lie under the text
     if (!m_view.hasDocument() || m_view.factorDic().gSequenceArray.empty()) return;
+    // What the filled boxes cover, widened by their pens: no cell there is a plain one.
+    std::vector<UnderCell> under;
+    if (m_cellRuns)
+        for (size_t i = firstBox; i < out.ops.size(); ++i) {
+            const DrawOp& op = out.ops[i];
+            const QRectF rect(op.x, op.y, op.w, op.h);
+            const double m = op.lineWidth + 3;
+            under.push_back({opBounds(op), rect, rect.adjusted(m, m, -m, -m), op.kind == DrawOp::Fill,
+                             op.kind == DrawOp::Outline, op.color});
+        }
     const auto [first, last] = blocksMeeting(area);
     for (qsizetype b = first; b <= last && b >= 0; ++b)
-        renderBlock(b, area, out);
+        renderBlock(b, area, under, out);
 }
 
-void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& out) const {
+void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, const std::vector<UnderCell>& under,
+                                    DrawList& out) const {
     const MyView& v = m_view;
     const DrawBoxArray& blocks = v.gDrawBoxArray();
     const DrawBoxDic& block = blocks[b];
@@ -72,7 +149,10 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
     const double w8 = v.w8();
     const qint64 x0 = v._getXofMargin();
     const qint64 firstColumn = qint64(b) * cpl + 1;
-    const PackedColor fore = packColor(v.gForeColor), identityFill = packColor(v.gIdentityColor);
+    const PackedColor fore = packColor(v.gForeColor), identityFill = packColor(v.gIdentityColor),
+                      background = packColor(v.gBackGroundColor);
+    std::vector<UnderCell> underRow;
+    CellRun run;
     const FactorDic& d = v.factorDic();
     const bool charColor = d.bCharColor;
     const SequencePtr& reference = d.gSequenceArray.front();
@@ -88,6 +168,7 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
     // Only the columns that meet the area: cell r (1-based in the block) spans x0 + (r - 1) x cs.
     const qint64 rFirst = std::clamp<qint64>(qint64(std::floor((area.left() - double(x0)) / cs)), 1, cpl);
     const qint64 rLast = std::clamp<qint64>(qint64(std::floor((area.right() - double(x0)) / cs)) + 1, 1, cpl);
+    const IdentityRules rules = v.identityRules();
     std::vector<IdentityColumn> columns;
     if (v.gIdentityMode == 1 || v.gIdentityMode == 2)
         columns = v.identityColumns(firstColumn + rFirst - 1, rLast - rFirst + 1);
@@ -113,27 +194,58 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
 
         const char* res = s->gSequence().constData();
         const bool isReference = s == reference;
+        // Cells go as runs where they lie whole in the area on nothing but the background: clear of the
+        // filled boxes and of the names and numbers left of them (drawn before, and not to be covered).
+        const bool runs = m_cellRuns && v.gNameMargin >= 4 && rowY >= area.top() && rowY + double(lh) <= area.bottom();
+        underRow.clear();
+        if (runs)
+            for (const UnderCell& u : under)
+                if (meets(u.reach, area.left(), rowY, area.width(), double(lh))) underRow.push_back(u);
+        run.clear();
         for (qint64 r = std::min(rLast, f + L - firstColumn + 1); r >= std::max(rFirst, f - firstColumn + 2); --r) {
             const qint64 m = firstColumn + r - 1;
             const char16_t ch = char16_t(uchar(res[m - 1 - f]));
             const double x = double(x0) + double(r - 1) * cs;
             bool identical;
             if (v.gIdentityMode == 0)
-                identical = v.identity(*s, m);
+                identical = rules.identity(d.gSequenceArray, *s, m);
             else if (v.gIdentityMode == 1 || v.gIdentityMode == 2)
                 identical = ch != u'-' && columns[size_t(r - rFirst)].identical[ch & 0xff];
             else
                 identical = false;
             char16_t shown = ch;
+            bool filled = false;
             if (identical) {
-                if (v.giAddColor == 1) out.fill(x, rowY, cs, double(lh), identityFill);
+                filled = v.giAddColor == 1;
                 if (v.bReplaceDot && !(v.gIdentityMode == 0 && isReference)) shown = u'.';
-            } else if (v.giAddColor == 2) {
-                out.fill(x, rowY, cs, double(lh), identityFill);
+            } else {
+                filled = v.giAddColor == 2;
             }
             const PackedColor c = charColor ? packColor(MyView::charColor(shown, d.gBioProperty, v.gForeColor)) : fore;
+            // Under a plain cell lies one colour: the background, or the last opaque box fill over the whole cell.
+            bool plain = runs && x >= area.left() && x + cs <= area.right();
+            PackedColor base = background;
+            for (size_t k = 0; plain && k < underRow.size(); ++k) {
+                const UnderCell& u = underRow[k];
+                if (!meets(u.reach, x, rowY, cs, double(lh))) continue;
+                if (u.outline && inside(u.inner, x, rowY, cs, double(lh))) continue; // an outline's inside stays
+                plain = u.fill && (u.color >> 24) == 0xff && inside(u.rect, x, rowY, cs, double(lh));
+                base = u.color;
+            }
+            if (plain) {
+                const PackedColor fill = filled ? identityFill : base;
+                if (!run.extends(c, fill, filled)) {
+                    run.flush(rowY, cs, double(lh), out);
+                    run.start(c, fill, filled);
+                }
+                run.add(shown, x);
+                continue;
+            }
+            run.flush(rowY, cs, double(lh), out);
+            if (filled) out.fill(x, rowY, cs, double(lh), identityFill);
             out.glyph(shown, x, rowY, cs, double(lh), c);
         }
+        run.flush(rowY, cs, double(lh), out);
         if (v.bRightNumber) {
             // The number of the last residue at or before the block's end.
             const qint64 blockEnd = (qint64(b) + 1) * cpl;
@@ -141,7 +253,7 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, DrawList& o
             // Gaps up to the block's end: those before it and those of its own columns.
             const qint64 from = std::clamp<qint64>(firstColumn - 1 - f, 0, L),
                          to = std::clamp<qint64>(blockEnd - f, 0, L);
-            const qint64 gapsToEnd = gaps + std::count(res + from, res + to, '-');
+            const qint64 gapsToEnd = gaps + countByte(res + from, to - from, '-');
             const qint64 value = zero(s->gStartNumber() + blockEnd - (emptyRight + f) - gapsToEnd);
             const QString t = QString::number(value);
             const double w = tm.width(v.gFont, t);

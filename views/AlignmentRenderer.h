@@ -28,6 +28,9 @@ struct DrawOp {
         Polyline, // a line through the points, lineWidth wide, mitre joins and butt caps
         Polygon,  // the closed polygon through the points, filled and outlined lineWidth wide, round joins
         Image,    // the image drawn into the rectangle
+        Cells,    // residue cells side by side on one line, w wide each, x the first's; text holds the
+                  // residues left to right. Each cell is what a Fill in `fill` (when `filled`) then a
+                  // Glyph would paint, drawn right to left; unfilled cells lie on plain `fill`.
     };
     Kind kind = Fill;
     char16_t glyph = 0;
@@ -37,6 +40,8 @@ struct DrawOp {
     double lineWidth = 1;
     std::vector<QPointF> points;
     std::shared_ptr<const DrawImage> image = {};
+    PackedColor fill = 0;
+    bool filled = false;
 };
 
 // What a draw of the alignment view paints, in order.
@@ -62,6 +67,13 @@ struct DrawList {
         op.points = std::move(points);
         ops.push_back(std::move(op));
     }
+    void cells(const QString& residues, double x, double y, double w, double h, PackedColor c, PackedColor fill,
+               bool filled) {
+        DrawOp op{DrawOp::Cells, 0, c, x, y, w, h, residues, 1, {}};
+        op.fill = fill;
+        op.filled = filled;
+        ops.push_back(std::move(op));
+    }
     void polygon(std::vector<QPointF> points, double lineWidth, PackedColor c) {
         DrawOp op{DrawOp::Polygon, 0, c, 0, 0, 0, 0, {}, lineWidth, {}};
         op.lineWidth = lineWidth;
@@ -84,6 +96,10 @@ public:
 
     // The colour of selected names; the widget passes the system's highlight colour.
     void setSelectedControlColor(const Color& c) { m_selectedControl = c; }
+    // Residues that lie on plain cells (nothing drawn under them but the background or their own
+    // fill) come as Cells runs, one per colour and fill, instead of a Fill and a Glyph each: the
+    // screen blits them from pre-rendered cells. Off, every cell is a Fill and a Glyph (print, EPS).
+    void setCellRuns(bool on) { m_cellRuns = on; }
 
     // Background, names, numbers and residues of the blocks that meet the area.
     void renderBase(const QRectF& area, DrawList& out) const;
@@ -102,9 +118,11 @@ private:
     void drawComment(const BoxDic& box, qsizetype b1, qsizetype b2, qsizetype bm, DrawList& out) const;
     template <class Ptr>
     void drawSelectedchar(const std::vector<Ptr>& records, const QRectF& area, PackedColor c, DrawList& out) const;
-    void renderBlock(qsizetype b, const QRectF& area, DrawList& out) const;
+    struct UnderCell;
+    void renderBlock(qsizetype b, const QRectF& area, const std::vector<UnderCell>& under, DrawList& out) const;
     double nameX(double width) const;
 
     const MyView& m_view;
     Color m_selectedControl = Color::rgb(0.71f, 0.84f, 1.0f);
+    bool m_cellRuns = false;
 };

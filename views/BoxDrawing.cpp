@@ -14,6 +14,17 @@ void AlignmentRenderer::_drawBox(bool pre, const QRectF& area, DrawList& out) co
     // Arrows, lines and comments stand above and below their block: take the neighbours too.
     first = std::max<qsizetype>(0, first - 1);
     last = std::min<qsizetype>(v.gDrawBoxArray().size() - 1, last + 1);
+    // Boxes past a row's end come apart at the origin; without such a box the array is drawn as it is.
+    const bool across = std::any_of(d.gBoxArray.begin(), d.gBoxArray.end(), [](const BoxDicPtr& b) {
+        const Sequence* s = b->Sequence.get();
+        const qint64 f = s ? s->gFrontSpace() : 0, L = s ? qint64(s->gSequence().size()) : 0;
+        return b->charNo2 < 0 || b->charNo2 > f + L;
+    });
+    if (!across) {
+        for (auto i = d.gBoxArray.size(); i-- > 0;)
+            _drawBoxCore(*d.gBoxArray[i], pre, first, last, out);
+        return;
+    }
     const BoxDicArray boxes = v.checkArrayForPlasmid(d.gBoxArray);
     for (auto i = boxes.size(); i-- > 0;)
         _drawBoxCore(*boxes[i], pre, first, last, out);
@@ -22,15 +33,15 @@ void AlignmentRenderer::_drawBox(bool pre, const QRectF& area, DrawList& out) co
 void AlignmentRenderer::_drawBoxCore(const BoxDic& box, bool pre, qsizetype firstBlock, qsizetype lastBlock,
                                      DrawList& out) const {
     const MyView& v = m_view;
-    const qint64 p = box.Property.value_or(0);
-    if (!v.boxDisplayMatrix(p) || !box.Sequence) return;
     const qint64 c1 = box.charNo, c2 = box.charNo2, mid = c1 + (c2 - c1) / 2;
     const qsizetype b1 = v.blockOfColumn(c1), b2 = v.blockOfColumn(c2), bm = v.blockOfColumn(mid);
-    if (b2 < firstBlock || b1 > lastBlock) return;
+    if (b2 < firstBlock || b1 > lastBlock) return; // most boxes lie off the area
+    const qint64 p = box.Property.value_or(0);
+    if (pre && p != 5) return;
+    if (!v.boxDisplayMatrix(p) || !box.Sequence) return;
     const DrawBoxArray& blocks = v.gDrawBoxArray();
     if (b1 < 0 || b2 >= blocks.size()) return;
     const PackedColor color = packColor(box.BoxColor.value_or(v.gBoxColor));
-    if (pre && p != 5) return;
 
     const double cs = v.gCharSpace, lh = double(v.gLineHeight);
     auto L = [&v](qint64 m) { return double(v._getXofCharNo(m)); };

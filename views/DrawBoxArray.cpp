@@ -21,6 +21,23 @@ void DrawBoxArray::reset(const SequenceArray& shown) {
     std::iota(m_allRows.begin(), m_allRows.end(), 0);
 }
 
+bool DrawBoxArray::sameRows(const SequenceArray& shown) const {
+    if (shown.size() != m_rows.size() || shown.empty()) return false;
+    for (size_t r = 0; r < shown.size(); ++r)
+        if (shown[r] != m_rows[r]) return false;
+    return true;
+}
+
+void DrawBoxArray::setSpan(qint64 r, qint64 first, qint64 last) {
+    std::pair<qint64, qint64>& span = m_span[size_t(r)];
+    if (span.first == first && span.second == last) return;
+    const std::pair<qint64, qint64> old = span;
+    span = {first, last};
+    auto in = [](const std::pair<qint64, qint64>& s, qint64 b) { return s.first <= b && b <= s.second; };
+    for (auto it = m_rowsCache.begin(); it != m_rowsCache.end();)
+        it = in(old, it->first) != in(span, it->first) ? m_rowsCache.erase(it) : std::next(it);
+}
+
 void DrawBoxArray::setBlocks(qint64 blockCount, std::vector<Run> runs, qint64 lineHeight) {
     m_blockCount = blockCount;
     m_runs = std::move(runs);

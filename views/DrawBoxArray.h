@@ -51,7 +51,10 @@ public:
 
     // Built by MyView::makeBOXs.
     void reset(const SequenceArray& shown);
-    void setSpan(qint64 r, qint64 first, qint64 last) { m_span[size_t(r)] = {first, last}; }
+    // Whether the layout was made for these rows, the same objects in the same order.
+    bool sameRows(const SequenceArray& shown) const;
+    // A span that changed drops the gathered rows of the blocks that gained or lost the row.
+    void setSpan(qint64 r, qint64 first, qint64 last);
     const std::pair<qint64, qint64>& span(qint64 r) const { return m_span[size_t(r)]; }
     // The runs cover blocks 0 .. blockCount - 1 in order; lineHeight makes each block's "deltaY".
     void setBlocks(qint64 blockCount, std::vector<Run> runs, qint64 lineHeight);

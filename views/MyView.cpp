@@ -92,12 +92,24 @@ void MyView::makeBOXs() {
     m_gFrontLenMin = std::numeric_limits<qint32>::max();
     static const SequenceArray none;
     const SequenceArray& shown = m_factorDic ? m_factorDic->gSequenceArray : none;
-    m_gDrawBoxArray.reset(shown);
+    // After an edit the shown rows are mostly the same objects: only the rows whose name changed are
+    // measured again, and only the blocks whose rows changed are gathered again (DrawBoxArray::setSpan).
+    const bool sameRows = m_layoutFont == gFont && m_layoutMetrics == m_metrics && m_gDrawBoxArray.sameRows(shown);
+    if (!sameRows) {
+        m_gDrawBoxArray.reset(shown);
+        m_nameWidths.assign(shown.size(), {});
+        m_layoutFont = gFont;
+        m_layoutMetrics = m_metrics;
+    }
 
-    for (const SequencePtr& s : shown) {
-        const double w = m_metrics->width(gFont, s->gSequenceName());
+    for (size_t r = 0; r < shown.size(); ++r) {
+        const Sequence& s = *shown[r];
+        NameWidth& name = m_nameWidths[r];
+        if (!sameRows || name.name != s.gSequenceName())
+            name = {s.gSequenceName(), m_metrics->width(gFont, s.gSequenceName())};
+        const double w = name.width;
         if (w > double(m_gNameLenMax)) m_gNameLenMax = qint64(w);
-        const qint64 f = s->gFrontSpace(), L = seqLength(*s), start = s->gStartNumber();
+        const qint64 f = s.gFrontSpace(), L = seqLength(s), start = s.gStartNumber();
         m_gSeqLenMax = std::max(m_gSeqLenMax, saturatingAdd(f, L));
         m_gFrontLenMin = std::min(m_gFrontLenMin, f);
         m_gSeqNumMax = std::max({m_gSeqNumMax, saturatingAdd(start, L), saturatingMul(-10, start)});

@@ -187,6 +187,14 @@ private:
     std::shared_ptr<FactorDic> m_factorDic;
     std::unique_ptr<MyViewRecords> m_records;
     DrawBoxArray m_gDrawBoxArray;
+    // The measured names of the laid-out rows, in the font and metrics of that layout.
+    struct NameWidth {
+        QString name;
+        double width = 0;
+    };
+    std::vector<NameWidth> m_nameWidths;
+    Font m_layoutFont;
+    const TextMetrics* m_layoutMetrics = nullptr;
     qint64 m_gFrontLenMin = 0, m_gSeqLenMax = 1, m_gLogSeqNumMax = 1, m_gNameLenMax = 1, m_gSeqNumMax = 1;
     double m_w8 = 0;
     QSizeF m_frame;

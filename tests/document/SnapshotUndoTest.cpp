@@ -176,7 +176,7 @@ TEST(SnapshotUndo, RestoreGivesNewRowsAndRecordsThatShareBuffers) {
     ASSERT_TRUE(undo.myUndo(live));
     EXPECT_TRUE(sameState(live, before));
 
-    const SnapshotUndo::Snapshot restored = undo.gUndoArray()[0];
+    const SnapshotUndo::Snapshot restored = undo.snapshot(0);
     const SequencePtr& row = live.gSequenceArray[1];
     EXPECT_NE(row, oldRow);
     EXPECT_NE(row, restored->gSequenceArray[1]) << "live rows are never the frozen ones";
@@ -203,9 +203,10 @@ TEST(SnapshotUndo, UnchangedRowsAndRecordsAreSharedBetweenSnapshots) {
     live.gSequenceArray[1]->T().detach()[3] = 5; // trace of row b
     undo.changeWillOccur(live);
 
-    const FactorDic& s0 = *undo.gUndoArray()[0];
-    const FactorDic& s1 = *undo.gUndoArray()[1];
-    const FactorDic& s2 = *undo.gUndoArray()[2];
+    const SnapshotUndo::Snapshot p0 = undo.snapshot(0), p1 = undo.snapshot(1), p2 = undo.snapshot(2);
+    const FactorDic& s0 = *p0;
+    const FactorDic& s1 = *p1;
+    const FactorDic& s2 = *p2;
     EXPECT_NE(s0.gSequenceArray[0], s1.gSequenceArray[0]);
     EXPECT_EQ(s0.gSequenceArray[1], s1.gSequenceArray[1]);
     EXPECT_EQ(s0.gSequenceArray[2], s1.gSequenceArray[2]);
@@ -237,10 +238,11 @@ TEST(SnapshotUndo, UnchangedRowsAndRecordsAreSharedBetweenSnapshots) {
     // After a restore the next snapshot again reuses the frozen rows of the restored one.
     ASSERT_TRUE(undo.myUndo(live));
     ASSERT_TRUE(undo.myUndo(live));
-    const SnapshotUndo::Snapshot restored = undo.gUndoArray()[size_t(undo.gUndoCounter())];
+    const SnapshotUndo::Snapshot restored = undo.snapshot(undo.gUndoCounter());
     live.gSequenceArray[2]->gSequenceName() = QStringLiteral("renamed");
     undo.changeWillOccur(live);
-    const FactorDic& next = *undo.gUndoArray().back();
+    const SnapshotUndo::Snapshot nextSnapshot = undo.snapshot(undo.count() - 1);
+    const FactorDic& next = *nextSnapshot;
     EXPECT_EQ(next.gSequenceArray[0], restored->gSequenceArray[0]);
     EXPECT_EQ(next.gSequenceArray[1], restored->gSequenceArray[1]);
     EXPECT_NE(next.gSequenceArray[2], restored->gSequenceArray[2]);

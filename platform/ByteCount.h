@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstring>
+
+// How many of the n bytes at p equal c: eight bytes a step, so a gap count over a long row stays a
+// small part of a paint.
+inline qint64 countByte(const char* p, qint64 n, char c) {
+    constexpr quint64 ones = 0x0101010101010101ull, low7 = 0x7f7f7f7f7f7f7f7full, lanes = 0x00ff00ff00ff00ffull;
+    const quint64 pattern = ones * quint64(uchar(c));
+    qint64 count = 0, i = 0;
+    while (i + 8 <= n) {
+        // Up to 255 steps per byte lane before the lanes are added up.
+        quint64 acc = 0;
+        for (int k = 0; k < 255 && i + 8 <= n; ++k, i += 8) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            const quint64 x = w ^ pattern;                   // equal bytes are 0
+            const quint64 nonZero = ((x & low7) + low7) | x; // high bit set in every other byte
+            acc += (~nonZero & ~low7) >> 7;
+        }
+        const quint64 pairs = (acc & lanes) + ((acc >> 8) & lanes);
+        count += qint64((pairs * 0x0001000100010001ull) >> 48);
+    }
+    for (; i < n; ++i)
+        count += p[i] == c;
+    return count;
+}

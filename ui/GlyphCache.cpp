@@ -1,0 +1,179 @@
+#include "ui/GlyphCache.h"
+
+#include <QPainter>
+#include <QRegion>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+QColor qColor(PackedColor c) {
+    return QColor::fromRgba(c);
+}
+
+QRect inkOf(const QImage& image) {
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool whole(double v) {
+    return v == std::floor(v) && std::abs(v) < 1e9;
+}
+} // namespace
+
+void GlyphCache::prepare(const QFont& font, const QFontMetricsF& metrics, qreal dpr) {
+    if (dpr == m_dpr && font == m_font) return;
+    m_font = font;
+    m_metrics = metrics;
+    m_dpr = dpr;
+    m_glyphs.clear();
+    m_cells.clear();
+}
+
+const GlyphCache::Glyph& GlyphCache::glyph(char16_t ch, PackedColor color) {
+    const quint64 key = quint64(ch) << 32 | color;
+    auto it = m_glyphs.find(key);
+    if (it != m_glyphs.end()) return it.value();
+    const QString text = QString(QChar(ch));
+    const QSizeF size(std::max(1.0, std::ceil(m_metrics.horizontalAdvance(text))),
+                      std::max(1.0, std::ceil(m_metrics.height())));
+    QImage image((size * m_dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(m_dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(m_font);
+    p.setPen(qColor(color));
+    p.drawText(QPointF(0, m_metrics.ascent()), text);
+    p.end();
+    const QRect ink = inkOf(image);
+    return m_glyphs.insert(key, Glyph{image, m_metrics.horizontalAdvance(QChar(ch)), ink}).value();
+}
+
+QPointF GlyphCache::glyphPoint(const Glyph& g, const QRectF& r, qreal dpr) {
+    const QSizeF size = QSizeF(g.image.size()) / dpr;
+    // Centred in the cell: x + (width - text width) / 2, y + (height - text height) / 2.
+    const QPointF at(r.x() + (r.width() - g.advance) / 2, r.y() + (r.height() - size.height()) / 2);
+    return QPointF(std::round(at.x()), std::round(at.y()));
+}
+
+void GlyphCache::drawGlyph(QPainter& painter, char16_t ch, PackedColor color, const QRectF& r) {
+    const Glyph& g = glyph(ch, color);
+    painter.drawImage(glyphPoint(g, r, m_dpr), g.image);
+}
+
+const QImage& GlyphCache::cell(char16_t ch, PackedColor color, PackedColor fill, int w, int h, int dx, int dy) {
+    static const QImage none;
+    if (qAlpha(fill) != 255 || m_dpr != 1 || w <= 0 || h <= 0) return none;
+    QByteArray key(sizeof(quint32) * 7, Qt::Uninitialized);
+    const quint32 parts[7] = {ch, color, fill, quint32(w), quint32(h), quint32(dx), quint32(dy)};
+    std::memcpy(key.data(), parts, sizeof(parts));
+    auto it = m_cells.find(key);
+    if (it != m_cells.end()) return it.value();
+    const Glyph& g = glyph(ch, color);
+    const QRect ink = g.ink.translated(dx, dy);
+    if (!ink.isEmpty() && !QRect(0, 0, w, h).contains(ink)) return m_cells.insert(key, QImage()).value();
+    // The same two steps as a Fill and a Glyph on the view, so the pixels are the same.
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.fillRect(QRectF(0, 0, w, h), qColor(fill));
+    p.drawImage(QPointF(dx, dy), g.image);
+    p.end();
+    return m_cells.insert(key, image).value();
+}
+
+namespace {
+// The image a painter paints into when cells may be copied into it directly.
+QImage* directTarget(QPainter& painter) {
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || image->devicePixelRatio() != 1 ||
+        !image->isDetached() || !painter.worldTransform().isIdentity() ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
+        return nullptr;
+    return image;
+}
+
+void copyCell(QImage& target, const QImage& cell, QPoint at, const QRegion& clip) {
+    const QRect where(at, cell.size());
+    for (const QRect& c : clip) {
+        const QRect r = where.intersected(c);
+        if (r.isEmpty()) continue;
+        const size_t bytes = size_t(r.width()) * 4;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(target.scanLine(y) + r.left() * 4, cell.constScanLine(y - at.y()) + (r.left() - at.x()) * 4,
+                        bytes);
+    }
+}
+} // namespace
+
+void paintCellRun(QPainter& painter, GlyphCache& cache, const DrawOp& op,
+                  const std::function<QRectF(qsizetype)>& cellRect, bool fromCells) {
+    const qsizetype n = op.text.size();
+    if (!fromCells) {
+        for (qsizetype k = n; k-- > 0;) {
+            const QRectF r = cellRect(k);
+            if (op.filled) painter.fillRect(r, qColor(op.fill));
+            cache.drawGlyph(painter, op.text.at(k).unicode(), op.color, r);
+        }
+        return;
+    }
+    QImage* target = directTarget(painter);
+    QRegion clip;
+    if (target) {
+        const QRect bounds = target->rect();
+        clip = painter.hasClipping() ? painter.clipRegion().intersected(bounds) : QRegion(bounds);
+    }
+    for (qsizetype k = n; k-- > 0;) {
+        const QRectF r = cellRect(k);
+        const char16_t ch = op.text.at(k).unicode();
+        const QPoint at = r.topLeft().toPoint();
+        const QPoint glyphAt = GlyphCache::glyphPoint(cache.glyph(ch, op.color), r, 1).toPoint() - at;
+        const QImage& tile =
+            cache.cell(ch, op.color, op.fill, int(r.width()), int(r.height()), glyphAt.x(), glyphAt.y());
+        if (target)
+            copyCell(*target, tile, at, clip);
+        else
+            painter.drawImage(at, tile);
+    }
+}
+
+bool cellRunFromCells(GlyphCache& cache, const DrawOp& op, const std::function<QRectF(qsizetype)>& cellRect,
+                      qreal dpr) {
+    if (dpr != 1 || qAlpha(op.fill) != 255 || !whole(op.w) || !whole(op.h)) return false;
+    for (qsizetype k = 0; k < op.text.size(); ++k) {
+        const QRectF r = cellRect(k);
+        if (!whole(r.x()) || !whole(r.y())) return false;
+        const char16_t ch = op.text.at(k).unicode();
+        const QPoint glyphAt =
+            GlyphCache::glyphPoint(cache.glyph(ch, op.color), r, 1).toPoint() - r.topLeft().toPoint();
+        if (cache.cell(ch, op.color, op.fill, int(op.w), int(op.h), glyphAt.x(), glyphAt.y()).isNull()) return false;
+    }
+    return true;
+}
+
+bool glyphStaysInCell(GlyphCache& cache, const DrawOp& op, const QRectF& r, qreal dpr) {
+    const GlyphCache::Glyph& g = cache.glyph(op.glyph, op.color);
+    if (g.ink.isEmpty()) return true;
+    const QPointF at = GlyphCache::glyphPoint(g, r, dpr);
+    const QRectF ink(at + QPointF(g.ink.topLeft()) / dpr, QSizeF(g.ink.size()) / dpr);
+    return r.contains(ink);
+}
+
+void expandCellRun(const DrawOp& op, std::vector<DrawOp>& out) {
+    for (qsizetype k = op.text.size(); k-- > 0;) {
+        const double x = op.x + double(k) * op.w;
+        if (op.filled) out.push_back({DrawOp::Fill, 0, op.fill, x, op.y, op.w, op.h, {}, 1, {}});
+        out.push_back({DrawOp::Glyph, op.text.at(k).unicode(), op.color, x, op.y, op.w, op.h, {}, 1, {}});
+    }
+}
