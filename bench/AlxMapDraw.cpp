@@ -4,7 +4,6 @@
 #include "document/MyDocument.h"
 #include "formats/DocumentArchive.h"
 #include "formats/TextReader.h"
-#include "ui/EpsWriter.h"
 #include "ui/PlasmidMapPainter.h"
 #include "views/PlasmidMapTable.h"
 
@@ -12,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 
 #include <cstdio>
 
@@ -87,13 +85,8 @@ int mapCommand(int argc, char** argv) {
     const PlasmidMapPicture picture = PlasmidMapView::build(input, settings);
     const qint64 buildMs = timer.restart();
 
-    EpsWriter eps(picture.frame);
-    {
-        QPainter p(&eps);
-        paintPlasmidMap(p, picture, true);
-    }
     QString error;
-    if (!eps.write(QString::fromLocal8Bit(argv[3]), &error))
+    if (!writePlasmidMapEps(picture, QString::fromLocal8Bit(argv[3]), &error))
         return std::fprintf(stderr, "cannot write %s: %s\n", argv[3], qPrintable(error)), 1;
     const qint64 epsMs = timer.restart();
 
@@ -110,6 +103,7 @@ int mapCommand(int argc, char** argv) {
             return std::fprintf(stderr, "cannot write %s\n", qPrintable(tablePath)), 1;
     }
     std::fprintf(stderr, "%zu rings, %lld boxes listed: read %lld ms, map %lld ms, EPS %lld ms (%lld bytes)\n",
-                 dic->gSequenceArray.size(), table.numberOfRows(), readMs, buildMs, epsMs, qint64(eps.data().size()));
+                 dic->gSequenceArray.size(), table.numberOfRows(), readMs, buildMs, epsMs,
+                 QFileInfo(QString::fromLocal8Bit(argv[3])).size());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "ui/PlasmidMapPainter.h"
 #include "views/PlasmidMapTable.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -93,6 +94,21 @@ BENCHMARK(BM_MapPaintNoText)->Unit(benchmark::kMillisecond);
 
 void BM_MapEps(benchmark::State& state) {
     const Map& m = map();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("map.eps"));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const PlasmidMapPicture pic = m.build();
+        if (!writePlasmidMapEps(pic, path)) state.SkipWithError("the EPS was not written");
+        bytes = QFileInfo(path).size();
+    }
+    state.counters["eps_bytes"] = double(bytes);
+}
+BENCHMARK(BM_MapEps)->Unit(benchmark::kMillisecond);
+
+// The same through cairo, as maps with translucent colours go.
+void BM_MapEpsCairo(benchmark::State& state) {
+    const Map& m = map();
     qint64 bytes = 0;
     for (auto _ : state) {
         const PlasmidMapPicture pic = m.build();
@@ -106,7 +122,7 @@ void BM_MapEps(benchmark::State& state) {
     }
     state.counters["eps_bytes"] = double(bytes);
 }
-BENCHMARK(BM_MapEps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapEpsCairo)->Unit(benchmark::kMillisecond);
 
 struct BulkDocument {
     QTemporaryDir dir;

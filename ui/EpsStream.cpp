@@ -8,6 +8,7 @@
 #include <QPolygonF>
 #include <QStringList>
 #include <QTextLayout>
+#include <QTransform>
 
 #include <algorithm>
 #include <charconv>
@@ -90,14 +91,14 @@ void EpsStream::word(const char* text) {
     m_buffer.append(text);
 }
 
-void EpsStream::number(double v) {
+void EpsStream::number(double v, int places) {
     char digits[32];
     const double rounded = std::round(v);
     std::to_chars_result r;
     if (std::abs(v - rounded) < 5e-4) {
         r = std::to_chars(digits, digits + sizeof digits, qint64(rounded));
     } else {
-        r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 3);
+        r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, places);
         while (r.ptr > digits && r.ptr[-1] == '0')
             --r.ptr;
     }
@@ -126,21 +127,24 @@ void EpsStream::header() {
     word("0 ");
     number(std::ceil(h));
     word("translate 1 -1 scale\n");
-    if (!m_psName.isEmpty() && m_raw.isValid()) {
-        // Latin-1 as the screen shows it (straight quote, hyphen and grave accent), upright in the flipped page.
-        m_buffer.append("/" + m_psName +
-                        " findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} "
-                        "forall\n/Encoding ISOLatin1Encoding 256 array copy dup 39 /quotesingle put dup 45 /hyphen put "
-                        "dup 96 /grave put "
-                        "def currentdict end /AlxLatin exch definefont [");
-        const double size = m_raw.pixelSize();
-        number(size);
-        word("0 0 ");
-        number(-size);
-        word("0 0] makefont /FN exch def\n");
-    } else {
+    if (!m_psName.isEmpty() && m_raw.isValid())
+        latinFont(m_psName, "AlxLatin", m_raw.pixelSize(), "FN");
+    else
         m_psName.clear();
-    }
+}
+
+void EpsStream::latinFont(const QByteArray& psName, const QByteArray& as, double size, const QByteArray& name) {
+    // Latin-1 as the screen shows it (straight quote, hyphen and grave accent), upright in the flipped page.
+    m_buffer.append("/" + psName +
+                    " findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} "
+                    "forall\n/Encoding ISOLatin1Encoding 256 array copy dup 39 /quotesingle put dup 45 /hyphen put "
+                    "dup 96 /grave put "
+                    "def currentdict end /" +
+                    as + " exch definefont [");
+    number(size);
+    word("0 0 ");
+    number(-size);
+    m_buffer.append("0 0] makefont /" + name + " exch def\n");
 }
 
 int EpsStream::pageOf(const Glyph& g) const {
@@ -158,12 +162,12 @@ void EpsStream::setColor(PackedColor c) {
     word("C\n");
 }
 
-void EpsStream::pathOut(const QPainterPath& path) {
+void EpsStream::pathOut(const QPainterPath& path, bool close) {
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         switch (e.type) {
         case QPainterPath::MoveToElement:
-            if (i > 0) word("h ");
+            if (i > 0 && close) word("h ");
             number(e.x);
             number(e.y);
             word("m ");
@@ -188,7 +192,7 @@ void EpsStream::pathOut(const QPainterPath& path) {
             break;
         }
     }
-    if (path.elementCount() > 0) word("h ");
+    if (path.elementCount() > 0 && close) word("h ");
 }
 
 void EpsStream::defineGlyph(const Glyph& g) {
@@ -412,6 +416,94 @@ void EpsStream::paint(const DrawList& list, double height, double originX, doubl
     word("grestore\n");
     m_colorSet = false;
     m_currentPage = -2;
+    flush();
+}
+
+bool EpsStream::drawable(PackedColor color) {
+    const quint32 alpha = color >> 24;
+    if (alpha != 0 && alpha != 0xff) m_supported = false;
+    return m_supported && !m_failed && alpha != 0;
+}
+
+void EpsStream::clipTo(const QRectF& rect) {
+    number(rect.x());
+    number(rect.y());
+    number(rect.width());
+    number(rect.height());
+    word("K\n");
+}
+
+void EpsStream::fillPath(const QPainterPath& path, PackedColor color) {
+    if (!drawable(color) || path.isEmpty()) return;
+    setColor(color);
+    word("newpath ");
+    pathOut(path);
+    word(path.fillRule() == Qt::OddEvenFill ? "ef\n" : "f\n");
+    flush();
+}
+
+void EpsStream::strokePath(const QPainterPath& path, double width, PackedColor color) {
+    if (!drawable(color) || path.isEmpty()) return;
+    // As a filled outline, as the screen draws it.
+    QPainterPathStroker stroker(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+    QPainterPath outline = stroker.createStroke(path);
+    outline.setFillRule(Qt::WindingFill);
+    fillPath(outline, color);
+}
+
+void EpsStream::showText(const Font& font, const QRawFont& raw, const QString& text, const QTransform& matrix,
+                         PackedColor color) {
+    if (!drawable(color) || !raw.isValid() || text.isEmpty()) return;
+    const auto indexes = raw.glyphIndexesForString(text);
+    const auto advances = raw.advancesForGlyphIndexes(indexes);
+    // Latin-1 in a standard font goes in the interpreter's own face of it, by the face's advances.
+    const bool latin = indexes.size() == text.size() && isStandardFont(font.name) &&
+                       std::all_of(text.begin(), text.end(), [](QChar c) {
+                           return (c.unicode() >= 32 && c.unicode() < 127) || (c.unicode() >= 160 && c.unicode() < 256);
+                       });
+    QByteArray latinName;
+    if (latin) {
+        const QString key = font.name + QLatin1Char('/') + QString::number(raw.pixelSize());
+        auto it = m_latinFonts.find(key);
+        if (it == m_latinFonts.end()) {
+            it = m_latinFonts.insert(key, "L" + QByteArray::number(m_latinFonts.size()));
+            latinFont(font.name.toLatin1(), "AlxLatin" + it.value(), raw.pixelSize(), it.value());
+        }
+        latinName = it.value();
+    }
+    setColor(color);
+    // The font set under the matrix is undone with it.
+    const int page = m_currentPage;
+    word("gsave [");
+    for (double v : {matrix.m11(), matrix.m12(), matrix.m21(), matrix.m22()})
+        number(v, 6);
+    number(matrix.dx());
+    number(matrix.dy());
+    word("] concat\n");
+    if (latin) {
+        static constexpr char hex[] = "0123456789abcdef";
+        m_buffer.append(latinName + " setfont 0 0 M <");
+        for (const QChar c : text) {
+            m_buffer.append(hex[c.unicode() >> 4]);
+            m_buffer.append(hex[c.unicode() & 15]);
+        }
+        word("> [");
+        for (qsizetype i = 0; i < advances.size(); ++i)
+            number(advances[i].x());
+        word("] X\n");
+    } else {
+        const int id = fontIdOf(raw);
+        std::vector<Glyph> glyphs;
+        glyphs.reserve(size_t(indexes.size()));
+        double x = 0;
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            glyphs.push_back({indexes[i], id, 0, QPointF(x, 0)});
+            x += advances.value(i).x();
+        }
+        show(glyphs);
+    }
+    word("grestore\n");
+    m_currentPage = page;
     flush();
 }
 

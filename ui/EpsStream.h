@@ -32,6 +32,18 @@ public:
     bool finish();
     bool supported() const { return m_supported; }
 
+    // Single marks in device coordinates, for pictures that are not draw lists. A path fills by its
+    // fill rule; a stroke has flat caps and bevelled joins, as a QPen of that width.
+    void clipTo(const QRectF& rect);
+    void fillPath(const QPainterPath& path, PackedColor color);
+    void strokePath(const QPainterPath& path, double width, PackedColor color);
+    // A text in `font` (`raw` its face) laid by its glyphs' advances: `matrix` takes its space (y down,
+    // the baseline's start at the origin) onto the device. Latin-1 in a standard font is shown in the
+    // interpreter's face, anything else in glyphs of the face, each defined once; the run is shown
+    // under the matrix, so a turned label costs a line.
+    void showText(const Font& font, const QRawFont& raw, const QString& text, const QTransform& matrix,
+                  PackedColor color);
+
 private:
     struct Glyph {
         quint32 index; // in its font file
@@ -45,13 +57,17 @@ private:
     // A text's glyphs from its baseline's left end, as the screen lays it out.
     std::vector<Glyph> textGlyphs(const QString& text, QPointF baseline);
     void header();
+    // Defines `name` as the standard font psName in Latin-1 (as `as`), at size, upright in the page.
+    void latinFont(const QByteArray& psName, const QByteArray& as, double size, const QByteArray& name);
     void flushBatch();
     void setColor(PackedColor c);
     // A run of glyphs on one baseline, shown with xshow; glyphs are defined first where they are new.
     void show(std::vector<Glyph>& glyphs);
     void defineGlyph(const Glyph& g);
-    void pathOut(const QPainterPath& path);
-    void number(double v);
+    void pathOut(const QPainterPath& path, bool close = true);
+    void number(double v, int places = 3);
+    // False (and the stream stopped) for a colour it cannot write; true for one it draws.
+    bool drawable(PackedColor color);
     void word(const char* text);
     void flush(bool force = false);
 
@@ -68,9 +84,10 @@ private:
     QHash<char16_t, quint32> m_glyphOf;
     QHash<char16_t, double> m_advanceOf;
     std::vector<QRawFont> m_fonts;
-    QSet<quint64> m_defined; // font << 32 | glyph index
-    QSet<int> m_fontPages;   // Type 3 fonts made, by page
-    int m_currentPage = -2;  // none yet
+    QSet<quint64> m_defined;                 // font << 32 | glyph index
+    QSet<int> m_fontPages;                   // Type 3 fonts made, by page
+    QHash<QString, QByteArray> m_latinFonts; // standard fonts made, by name and size
+    int m_currentPage = -2;                  // none yet
     PackedColor m_color = 0;
     bool m_colorSet = false;
     bool m_supported = true;

@@ -1,11 +1,14 @@
 #include "ui/PlasmidMapPainter.h"
 
 #include "ui/ColorConversion.h"
+#include "ui/EpsStream.h"
+#include "ui/EpsWriter.h"
 #include "ui/QtTextMetrics.h"
 
 #include <QFontDatabase>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QSaveFile>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
@@ -83,6 +86,8 @@ public:
         }
         return out;
     }
+
+    QRawFont raw(const Font& font) { return faceOf(font).raw; }
 
 private:
     struct Face {
@@ -194,6 +199,64 @@ void paintPlasmidMap(QPainter& p, const PlasmidMapPicture& pic, bool textAsText)
         }
     }
     p.restore();
+}
+
+bool writePlasmidMapEps(const PlasmidMapPicture& pic, const QString& path, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    // The painter's marks in the same order, in device coordinates (y down from the frame's top left).
+    // The page is whole points, as the screen's image is whole pixels, so that they lie on one grid;
+    // what reaches beyond it is cut, as on the screen.
+    const QSizeF page(std::ceil(pic.frame.width()), std::ceil(pic.frame.height()));
+    EpsStream eps(file, page, Font{});
+    eps.clipTo(QRectF(QPointF(0, 0), page));
+    GlyphOutlines faces;
+    const QTransform view(1, 0, 0, -1, 0, pic.frame.height());
+    auto text = [&](const MapTextRun& run, const QTransform& base, const Color& color) {
+        eps.showText(run.font, faces.raw(run.font), run.text, textTransform(run) * base, packColor(color));
+    };
+    QPainterPath background;
+    background.addRect(view.mapRect(QRectF(QPointF(0, 0), pic.frame)));
+    eps.fillPath(background, packColor(pic.background));
+    for (const MapViewText& t : pic.texts)
+        text(t.run, view, t.color);
+    if (pic.scaleBar) {
+        QPainterPath bar;
+        bar.addRect(view.mapRect(*pic.scaleBar));
+        eps.fillPath(bar, packColor(pic.scaleBarColor));
+    }
+    const QTransform map = QTransform::fromTranslate(pic.offset.x(), pic.offset.y()) * view;
+    for (const MapPathDic& e : pic.pathArray) {
+        if (!eps.supported()) break;
+        if (!e.Path.elements().empty()) {
+            const QPainterPath shape = map.map(qPath(e.Path));
+            if (e.stroke)
+                eps.strokePath(shape, e.lineWidth, packColor(e.Color));
+            else
+                eps.fillPath(shape, packColor(e.Color));
+        }
+        for (const MapTextRun& run : e.Path.texts())
+            text(run, map, e.Color);
+    }
+    const bool written = eps.finish();
+    if (!eps.supported()) {
+        file.cancelWriting();
+        EpsWriter cairo(pic.frame);
+        {
+            QPainter p(&cairo);
+            paintPlasmidMap(p, pic, true);
+        }
+        return cairo.write(path, error);
+    }
+    if (!written || !file.commit()) {
+        if (error) *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 QImage renderPlasmidMap(const PlasmidMapPicture& pic, qreal dpr) {

@@ -27,5 +27,10 @@ private:
 // Paints a map picture with one flip: the view's y-up points land on the device with y down. Texts go
 // as text runs when textAsText (an EPS keeps them as text), else as their glyphs' outlines (the screen).
 void paintPlasmidMap(QPainter& painter, const PlasmidMapPicture& picture, bool textAsText = false);
+// The picture as EPS, written as it is drawn: each face's glyphs defined once from its own outlines,
+// each label shown under its own matrix, paths as PostScript curves. A picture with translucent colours
+// goes through cairo (paintPlasmidMap with texts as text). False, with the reason, when it could not be
+// written (the old file whole).
+bool writePlasmidMapEps(const PlasmidMapPicture& picture, const QString& path, QString* error = nullptr);
 // The picture as an image of its frame, painted in bands of rows by several threads at once.
 QImage renderPlasmidMap(const PlasmidMapPicture& picture, qreal devicePixelRatio = 1);

@@ -1,7 +1,6 @@
 #include "ui/PlasmidMapWindow.h"
 
 #include "document/DocumentExport.h"
-#include "ui/EpsWriter.h"
 #include "ui/ExportSheet.h"
 #include "ui/PrintWindow.h"
 
@@ -166,15 +165,9 @@ PlasmidMapWindow::PlasmidMapWindow(MyDocumentWindow* window)
         // The sheet closes first, then the map is written with its texts as text.
         const PlasmidMapPicture picture = m_map->picture();
         endSchemeWindow();
-        exportPicture(m_window, *m_window->document(), ExportTag::PlasmidMap,
-                      [&picture](const QString& path, QString* error) {
-                          EpsWriter eps(picture.frame);
-                          {
-                              QPainter painter(&eps);
-                              paintPlasmidMap(painter, picture, true);
-                          }
-                          return eps.write(path, error);
-                      });
+        exportPicture(
+            m_window, *m_window->document(), ExportTag::PlasmidMap,
+            [&picture](const QString& path, QString* error) { return writePlasmidMapEps(picture, path, error); });
     });
     connect(print, &QPushButton::clicked, this, [this] {
         // printSchemeView: the map shrunk to the page width.

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -125,10 +126,46 @@ QByteArray gs(const QStringList& args, bool* ok) {
     *ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return p.readAllStandardOutput() + p.readAllStandardError();
 }
+
+// The EPS's picture as ghostscript draws it, a pixel a point.
+QImage printedEps(const QString& path) {
+    bool ok = false;
+    const QString png = path + QStringLiteral(".png");
+    gs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=png16m"),
+        QStringLiteral("-r72"), QStringLiteral("-dEPSCrop"), QStringLiteral("-dGraphicsAlphaBits=4"),
+        QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-sOutputFile=") + png, path},
+       &ok);
+    return ok ? QImage(png).convertToFormat(QImage::Format_ARGB32) : QImage();
+}
+
+struct Difference {
+    double mean = 1; // of every channel, as a fraction of the range
+    double far = 1;  // fraction of pixels off by half the range or more
+};
+Difference difference(const QImage& a, const QImage& b, const char* shotName) {
+    const int W = std::min(a.width(), b.width()), H = std::min(a.height(), b.height());
+    double sum = 0;
+    qint64 far = 0;
+    QImage diff(W, H, QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int m =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            far += m > 127;
+            if (m > 20) diff.setPixel(x, y, qRgb(255, 255 - m, 255 - m));
+        }
+    if (qEnvironmentVariableIsSet("ALX_SHOTS"))
+        diff.save(qEnvironmentVariable("ALX_SHOTS") + QLatin1Char('/') + QLatin1String(shotName));
+    const double pixels = double(std::max(1, W)) * double(std::max(1, H));
+    return {sum / (pixels * 3 * 255), double(far) / pixels};
+}
 } // namespace
 
 // The EPS of the map, through ghostscript, is the picture on the screen: its bounding box is the frame,
-// and its pixels match the offscreen render.
+// and its pixels match the offscreen render. It is written straight, and looks as cairo's writing of it.
 TEST_F(PlasmidMapWindowTest, EpsMatchesTheScreen) {
     if (alxtest::findProgram(QStringLiteral("gs")).isEmpty())
         GTEST_SKIP() << "gs is not on PATH; scripts/deps installs ghostscript";
@@ -141,65 +178,95 @@ TEST_F(PlasmidMapWindowTest, EpsMatchesTheScreen) {
     for (int i = 0; i < 60; ++i)
         addBox(w, i % 3, 1 + i * 33, 1 + i * 33 + 20 + (i % 5) * 30, shapes[i % 7], QStringLiteral("feature %1").arg(i),
                i % 2 == 0, i % 3 == 0);
+    addBox(w, 0, 1901, 1990, 1, QStringLiteral("\u30d7\u30e9\u30b9\u30df\u30c9"));
     w->setFactorDicToClasses();
     PlasmidMapWindow* map = w->plasmidMapWindow();
     map->showPlasmidMap();
     const PlasmidMapPicture& pic = map->mapWidget()->picture();
     const QImage screen = render(map);
+    shot(screen, "plasmidMapScreen.png");
 
-    EpsWriter eps(pic.frame);
-    {
-        QPainter p(&eps);
-        paintPlasmidMap(p, pic, true);
-    }
     const QString path = dir.filePath(QStringLiteral("map.eps"));
-    ASSERT_TRUE(eps.write(path));
-    EXPECT_TRUE(eps.data().startsWith("%!PS-Adobe-3.0 EPSF-3.0"));
-    EXPECT_LT(eps.data().size(), 400000); // texts as text, the face embedded once
+    QString error;
+    ASSERT_TRUE(writePlasmidMapEps(pic, path, &error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Alignarix")) << "written straight";
+    EXPECT_LT(text.size(), 400000); // texts as text, each glyph defined once
 
     bool ok = false;
     const QByteArray bbox = gs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
                                 QStringLiteral("-sDEVICE=bbox"), path},
                                &ok);
     ASSERT_TRUE(ok) << bbox.constData();
-    const QList<QByteArray> box = bbox.split('\n').first().split(' ');
+    // The fine box: the whole one is rounded out, past the frame's fraction of a point.
+    const QList<QByteArray> lines = bbox.split('\n');
+    ASSERT_GE(lines.size(), 2) << bbox.constData();
+    const QList<QByteArray> box = lines[1].trimmed().split(' ');
     ASSERT_EQ(box.size(), 5) << bbox.constData();
     EXPECT_NEAR(box[1].toDouble(), 0, 1);
     EXPECT_NEAR(box[2].toDouble(), 0, 1);
     EXPECT_NEAR(box[3].toDouble(), pic.frame.width(), 1);
     EXPECT_NEAR(box[4].toDouble(), pic.frame.height(), 1);
 
-    const QString png = dir.filePath(QStringLiteral("e.png"));
-    gs({QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"), QStringLiteral("-sDEVICE=png16m"),
-        QStringLiteral("-r72"), QStringLiteral("-dEPSCrop"), QStringLiteral("-dGraphicsAlphaBits=4"),
-        QStringLiteral("-dTextAlphaBits=4"), QStringLiteral("-sOutputFile=") + png, path},
-       &ok);
-    ASSERT_TRUE(ok);
-    const QImage printed = QImage(png).convertToFormat(QImage::Format_ARGB32);
+    const QImage printed = printedEps(path);
     ASSERT_FALSE(printed.isNull());
     shot(printed, "plasmidMapEps.png");
-    shot(screen, "plasmidMapScreen.png");
-    const int W = std::min(printed.width(), screen.width()), H = std::min(printed.height(), screen.height());
     EXPECT_LE(std::abs(printed.width() - screen.width()), 1);
     EXPECT_LE(std::abs(printed.height() - screen.height()), 1);
-    double sum = 0;
-    qint64 far = 0;
-    QImage diff(W, H, QImage::Format_RGB32);
-    diff.fill(Qt::white);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const QRgb a = screen.pixel(x, y), b = printed.pixel(x, y);
-            const int dr = std::abs(qRed(a) - qRed(b)), dg = std::abs(qGreen(a) - qGreen(b)),
-                      db = std::abs(qBlue(a) - qBlue(b));
-            sum += dr + dg + db;
-            far += std::max({dr, dg, db}) > 127;
-            const int m = std::max({dr, dg, db});
-            if (m > 20) diff.setPixel(x, y, qRgb(255, 255 - m, 255 - m));
-        }
-    shot(diff, "plasmidMapDiff.png");
-    const double pixels = double(W) * double(H);
-    EXPECT_LT(sum / (pixels * 3 * 255), 0.01);
-    EXPECT_LT(double(far) / pixels, 0.001);
+    const Difference fromScreen = difference(screen, printed, "plasmidMapDiff.png");
+    EXPECT_LT(fromScreen.mean, 0.01);
+    EXPECT_LT(fromScreen.far, 0.001);
+
+    // Through cairo, as pictures it cannot write go.
+    EpsWriter cairo(pic.frame);
+    {
+        QPainter p(&cairo);
+        paintPlasmidMap(p, pic, true);
+    }
+    const QString cairoPath = dir.filePath(QStringLiteral("cairo.eps"));
+    ASSERT_TRUE(cairo.write(cairoPath));
+    const QImage cairoPrinted = printedEps(cairoPath);
+    ASSERT_FALSE(cairoPrinted.isNull());
+    EXPECT_EQ(cairoPrinted.size(), printed.size());
+    const Difference fromCairo = difference(cairoPrinted, printed, "plasmidMapCairoDiff.png");
+    EXPECT_LT(fromCairo.mean, 0.005);
+    EXPECT_LT(fromCairo.far, 0.0005);
+}
+
+// A translucent colour is beyond the straight writer: the map goes through cairo, and still looks the same.
+TEST_F(PlasmidMapWindowTest, TranslucentMapEpsGoesThroughCairo) {
+    if (alxtest::findProgram(QStringLiteral("gs")).isEmpty())
+        GTEST_SKIP() << "gs is not on PATH; scripts/deps installs ghostscript";
+    MyDocumentWindow* w = open(fastaRows(2, 1000));
+    ASSERT_TRUE(w);
+    w->setProperty(3, true);
+    for (int i = 0; i < 12; ++i)
+        addBox(w, i % 2, 1 + i * 80, 60 + i * 80, i % 2 ? 5 : 1, QStringLiteral("f%1").arg(i));
+    w->setFactorDicToClasses();
+    PlasmidMapWindow* map = w->plasmidMapWindow();
+    map->showPlasmidMap();
+    PlasmidMapPicture pic = map->mapWidget()->picture();
+    ASSERT_FALSE(pic.pathArray.empty());
+    pic.pathArray.back().Color = Color::rgb(0, 0, 1, 0.4f);
+    const QString path = dir.filePath(QStringLiteral("t.eps"));
+    QString error;
+    ASSERT_TRUE(writePlasmidMapEps(pic, path, &error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("%%Creator: cairo"));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("t.eps*")}, QDir::Files),
+              QStringList{QStringLiteral("t.eps")});
+    QImage screen(QSize(int(std::ceil(pic.frame.width())), int(std::ceil(pic.frame.height()))), QImage::Format_ARGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter p(&screen);
+        paintPlasmidMap(p, pic);
+    }
+    const Difference d = difference(screen, printedEps(path), "plasmidMapTranslucentDiff.png");
+    EXPECT_LT(d.mean, 0.01);
+    EXPECT_LT(d.far, 0.001);
 }
 
 TEST_F(PlasmidMapWindowTest, SlidersSwitchesAndTable) {
