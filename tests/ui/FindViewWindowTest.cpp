@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <QPointer>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -217,11 +219,16 @@ TEST_F(LibraryFindSheet, ClosingTheDocumentEndsALibraryFind) {
     sheet->findTerm1()->setText(QStringLiteral("GAATT[1,C,2]"));
     sheet->findOK()->click();
     QTRY_VERIFY_WITH_TIMEOUT(reached.load(), 10000);
+    const QPointer<FindWindow> held = sheet; // it may end with the window
     w->close();
     EXPECT_TRUE(finished.load()); // joined
-    EXPECT_FALSE(sheet->isFinding());
+    if (held) {
+        EXPECT_FALSE(held->isFinding());
+    }
     QTest::qWait(50); // the outcome on its way is dropped with the window
-    EXPECT_FALSE(sheet->findView()->isVisible());
+    if (held) {
+        EXPECT_FALSE(held->findView()->isVisible());
+    }
     EXPECT_TRUE(alerts.isEmpty());
 }
 
