@@ -23,8 +23,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -212,37 +215,57 @@ void BM_TranseqFrame2(benchmark::State& state) {
     }
 }
 
+// Lays a hidden scroll area out as a shown one is: its scroll bars, then a viewport of this size.
+void sizeViewport(MyViewWidget& w, QSize viewport) {
+    QImage layout(1, 1, QImage::Format_ARGB32_Premultiplied);
+    w.resize(viewport + QSize(20, 20));
+    w.render(&layout);
+    w.resize(w.size() + viewport - w.viewport()->size());
+    w.render(&layout);
+}
+
 // A keystroke in the alignment view and the translation window's update (one row translated again,
-// the view laid out and a viewport rendered), and the keystroke alone.
+// the view laid out), both viewports painted as the screen paints them (their paint events, from
+// the pictures they keep), and the keystroke alone.
 void keystroke(benchmark::State& state, bool withTranslation) {
     Document d(bigDocument());
     d.doc->factorDic().gCharPerLine = 50;
+    sizeViewport(*d.widget, QSize(1600, 1000));
     d.widget->refresh();
     MyViewWidget aminoWidget;
-    aminoWidget.resize(1600 + 20, 400);
+    sizeViewport(aminoWidget, QSize(1600, 380));
     AminoView2 amino(aminoWidget.view());
     const auto translator = std::make_shared<const CodonTranslator>(d.doc->factorDic().activeCodonTable());
     aminoWidget.view().bReadOnly = true;
     amino.setFactorDic(d.doc->factorDic(), translator);
     aminoWidget.refresh();
+    QImage aminoScreen(aminoWidget.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     if (withTranslation)
         QObject::connect(d.doc.get(), &MyDocument::changeOccurred, &aminoWidget, [&] {
             amino.setFactorDic(d.doc->factorDic(), translator);
             aminoWidget.refresh();
-            QImage image = aminoWidget.renderArea(aminoWidget.visibleRect());
-            benchmark::DoNotOptimize(image.constBits());
+            aminoWidget.viewport()->render(&aminoScreen);
+            benchmark::DoNotOptimize(aminoScreen.constBits());
         });
     MyView& v = d.widget->view();
     v.bCursor = true;
     v.gCursorPoint = v.cursorPointAfter(d.doc->factorDic().gSequenceArray[1000].get(), 25000);
     d.widget->scrollCursorIntoView();
+    QImage screen(d.widget->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    d.widget->viewport()->render(&screen);
+    aminoWidget.viewport()->render(&aminoScreen);
     bool typing = true;
+    std::vector<double> times;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         QTest::keyClick(d.widget.get(), typing ? Qt::Key_A : Qt::Key_Backspace);
         typing = !typing;
-        QImage image = d.widget->renderArea(d.widget->visibleRect());
-        benchmark::DoNotOptimize(image.constBits());
+        d.widget->viewport()->render(&screen);
+        benchmark::DoNotOptimize(screen.constBits());
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
     state.counters["rows_translated"] = double(amino.translatedRows());
 }
 void BM_KeystrokeWithTranslationWindow(benchmark::State& state) {
