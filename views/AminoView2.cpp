@@ -240,6 +240,9 @@ void AminoView2::translateRows(const SequenceArray& rows, const CodonTranslator&
             c.amino->setNameSelected(N->bNameSelected());
             continue;
         }
+        // A row translated again keeps its copy, filled anew: the view's layout sees the same rows
+        // and gathers only the blocks that changed, and the copies of records on it stay valid.
+        if (old != m_cache.end()) c.amino = std::move(old->second.amino);
         c.nucleotide = N;
         c.residues = residues;
         c.frontSpace = N->gFrontSpace();
@@ -249,8 +252,14 @@ void AminoView2::translateRows(const SequenceArray& rows, const CodonTranslator&
     }
     const qint64 F = m_frame;
     auto run = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            work[i].second->amino = _changeSeqNtToAA(*work[i].first, F, translator);
+        for (size_t i = from; i < to; ++i) {
+            SequencePtr T = _changeSeqNtToAA(*work[i].first, F, translator);
+            SequencePtr& kept = work[i].second->amino;
+            if (kept)
+                *kept = std::move(*T);
+            else
+                kept = std::move(T);
+        }
     };
     const size_t threads =
         workResidues < kThreadedResidues ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 6);
