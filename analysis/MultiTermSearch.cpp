@@ -206,7 +206,7 @@ void MultiTermSearch::verify(const QByteArray& S, const RowElements& elements, s
 bool MultiTermSearch::scanRow(const TermSearchRow& row, const std::atomic<bool>* running, RowElements& elements,
                               std::vector<RowHit>& out) const {
     const QByteArray& S = row.residues;
-    if (S.size() >= qint64(UINT32_MAX)) return false;
+    if (quint64(S.size()) >= quint64(UINT32_MAX)) return false; // positions are 32-bit
     elementsOf(S, elements);
     const qint64 E = elements.size();
     // A row of many codes is cheaper term by term.

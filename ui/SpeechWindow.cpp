@@ -12,6 +12,9 @@
 #include <QTextToSpeech>
 #include <QTimer>
 #include <QVBoxLayout>
+#if QT_VERSION_MAJOR < 6
+#include <QAudioDeviceInfo>
+#endif
 
 namespace {
 #if QT_VERSION_MAJOR >= 6
@@ -50,7 +53,12 @@ void FliteSpeechEngine::startSpeakingString(const QString& text) {
     m_utterance = true;
     m_started = false;
     // Every utterance ends through the event loop, also one the engine cannot or need not speak.
-    if (m_speech->state() == kFailed) {
+    bool failed = m_speech->state() == kFailed;
+#if QT_VERSION_MAJOR < 6
+    // Qt 5's flite ends each utterance at once, without an error, when there is no audio output.
+    failed = failed || QAudioDeviceInfo::defaultOutputDevice().isNull();
+#endif
+    if (failed) {
         QTimer::singleShot(0, this, [this] { fail(); });
         return;
     }

@@ -113,9 +113,6 @@ TEST_F(SpeechWindowTest, FliteSpeaksFourUtterances) {
 // No sound server: the alert comes within a second and the button goes off.
 TEST_F(SpeechWindowTest, FliteWithoutAudioAlertsWithinASecond) {
     if (!qEnvironmentVariableIsSet("ALIGNARIX_FLITE_NOSERVER")) GTEST_SKIP() << "run by tests/ui/speech_flite.sh";
-#if QT_VERSION_MAJOR < 6
-    GTEST_SKIP() << "Qt 5's flite engine reports no failure without audio (it logs one and goes on Ready)";
-#endif
     MyDocumentWindow* w = open(">P\nACGTACGTAC\n");
     ASSERT_TRUE(w);
     FactorDic& d = w->document()->factorDic();
