@@ -273,7 +273,7 @@ PrimerWindow::PrimerWindow(MyDocument* document, const MyView* myView, const Bio
         upDate();
     });
     auto sliderMoved = [this](QSlider* moved, QSlider* other, const char* fieldName, bool isMin) {
-        connect(moved, &QSlider::valueChanged, this, [this, moved, other, fieldName, isMin](int v) {
+        connect(moved, &QSlider::valueChanged, this, [this, other, fieldName, isMin](int v) {
             if (isMin ? v > other->value() : v < other->value()) other->setValue(v);
             field(QLatin1String(fieldName))->setText(QString::number(v));
         });
