@@ -8,6 +8,7 @@
 #include "ui/FindWindow.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/WindowFixture.h"
+#include "ui/WorkerGate.h"
 #include "ui/library/LogicWindow.h"
 
 #include <QAction>
@@ -169,32 +170,17 @@ TEST_F(LibraryFindSheet, CancelReturnsTheSheet) {
         fasta += ">r" + QByteArray::number(i) + "\nTTGAATTCTTACGTACGTAC\n";
     MyDocumentWindow* w = open(fasta);
     ASSERT_TRUE(w);
-    std::mutex m;
-    std::condition_variable cv;
-    bool reached = false, released = false;
+    alxtest::WorkerGate gate;
     sheet->setThreads(1);
-    sheet->setWorkerProgressHook([&](double) {
-        std::unique_lock<std::mutex> lock(m);
-        if (reached) return;
-        reached = true;
-        cv.notify_all();
-        cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
-    });
+    sheet->setWorkerProgressHook(gate.hook());
     sheet->findMatrix()->button(4)->click();
     sheet->findTerm1()->setText(QStringLiteral("GAATT[1,C,3]"));
     QSignalSpy ended(sheet, &FindWindow::findEnded);
     sheet->findOK()->click();
-    {
-        std::unique_lock<std::mutex> lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return reached; }));
-    }
+    ASSERT_TRUE(gate.waitReached());
     EXPECT_FALSE(sheet->findOK()->isEnabled());
     sheet->findClose()->click();
-    {
-        const std::lock_guard<std::mutex> lock(m);
-        released = true;
-    }
-    cv.notify_all();
+    gate.release();
     ASSERT_TRUE(ended.wait(10000));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(sheet->findOK()->isEnabled());

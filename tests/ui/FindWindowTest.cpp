@@ -9,6 +9,7 @@
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
 #include "ui/WindowFixture.h"
+#include "ui/WorkerGate.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -257,34 +258,19 @@ TEST_F(FindSheet, ACancelledFindChangesNothing) {
         fasta += ">r" + QByteArray::number(i) + "\nTTGAATTCTTACGTACGTAC\n";
     MyDocumentWindow* w = open(fasta);
     ASSERT_TRUE(w);
-    std::mutex m;
-    std::condition_variable cv;
-    bool reached = false, released = false;
+    alxtest::WorkerGate gate;
     sheet->setThreads(1);
-    sheet->setWorkerProgressHook([&](double) {
-        std::unique_lock<std::mutex> lock(m);
-        if (reached) return;
-        reached = true; // the first row is searched, its hits found
-        cv.notify_all();
-        cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
-    });
+    sheet->setWorkerProgressHook(gate.hook());
     fill("GAATTC");
     const QByteArray before = archiveFactorDic(w->document()->factorDic());
     const qsizetype undo = w->document()->undoCount();
     QSignalSpy ended(sheet, &FindWindow::findEnded);
     sheet->findOK()->click();
-    {
-        std::unique_lock<std::mutex> lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return reached; }));
-    }
+    ASSERT_TRUE(gate.waitReached());
     EXPECT_TRUE(sheet->isFinding());
     EXPECT_FALSE(sheet->findOK()->isEnabled()); // no second start meanwhile
     sheet->findClose()->click();                // a press while running cancels
-    {
-        const std::lock_guard<std::mutex> lock(m);
-        released = true;
-    }
-    cv.notify_all();
+    gate.release();
     ASSERT_TRUE(ended.wait(10000));
     EXPECT_EQ(archiveFactorDic(w->document()->factorDic()), before);
     EXPECT_EQ(w->document()->undoCount(), undo);
