@@ -3,11 +3,11 @@
 #include "analysis/NucleotideCode.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
-constexpr int kMaxWords = 4;
-constexpr qint64 kPollEvery = 4096; // elements between two looks at the running flag
+constexpr std::ptrdiff_t kPollEvery = 4096; // elements between two looks at the running flag
 } // namespace
 
 bool TermMatchRules::matches(char16_t t, char r) const noexcept {
@@ -38,8 +38,8 @@ SearchElements SearchElements::from(const QByteArray& residues, bool skipGaps) {
     e.bytes.resize(qsizetype(n));
     e.at.resize(size_t(n));
     char* out = e.bytes.data();
-    qint64 k = 0;
-    for (qint64 i = 0; i < n - 1; ++i) { // without branches: gaps are written and then overwritten
+    std::ptrdiff_t k = 0;
+    for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(n) - 1; ++i) { // without branches: gaps are written, then overwritten
         out[k] = s[i];
         e.at[size_t(k)] = i;
         k += s[i] != '-';
@@ -67,56 +67,59 @@ TermMatcher::TermMatcher(const QString& term, qint64 minimum, const TermMatchRul
     while ((qint64(1) << low) < e + 1)
         ++low;
     m_fieldBits = low + 1;
-    m_fieldsPerWord = 64 / m_fieldBits;
+    m_fieldsPerWord = kWordBits / m_fieldBits;
+    if (m_fieldsPerWord == 0) return;
     const qint64 words = (m_length + m_fieldsPerWord - 1) / m_fieldsPerWord;
     if (words > kMaxWords) return;
     m_words = int(words);
     const int usedBits = m_fieldsPerWord * m_fieldBits;
-    m_used = usedBits == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << usedBits) - 1;
+    m_used = usedBits == kWordBits ? ~Word(0) : (Word(1) << usedBits) - 1;
     for (int f = 0; f < m_fieldsPerWord; ++f)
-        m_top |= std::uint64_t(1) << (f * m_fieldBits + m_fieldBits - 1);
-    m_result = std::uint64_t(1) << (((m_length - 1) % m_fieldsPerWord) * m_fieldBits + m_fieldBits - 1);
-    const std::uint64_t bias = (std::uint64_t(1) << low) - std::uint64_t(e + 1);
+        m_top |= Word(1) << (f * m_fieldBits + m_fieldBits - 1);
+    m_result = Word(1) << (((m_length - 1) % m_fieldsPerWord) * m_fieldBits + m_fieldBits - 1);
+    const Word bias = (Word(1) << low) - Word(e + 1);
 
     m_table.assign(size_t(256 * m_words), 0);
     const QChar* t = term.constData();
     for (int c = 0; c < 256; ++c) {
-        std::uint64_t* row = &m_table[size_t(c * m_words)];
+        Word* row = &m_table[size_t(c * m_words)];
         row[0] = bias;
         for (qint64 j = 0; j < m_length; ++j)
             if (!rules.matches(char16_t(t[j].unicode()), char(c)))
-                row[j / m_fieldsPerWord] += std::uint64_t(1) << ((j % m_fieldsPerWord) * m_fieldBits);
+                row[j / m_fieldsPerWord] += Word(1) << ((j % m_fieldsPerWord) * m_fieldBits);
     }
 }
 
 template <int W>
 bool TermMatcher::scanWords(const SearchElements& elements, qint64 startLimit, const std::atomic<bool>* running,
                             std::vector<TermHit>& out) const {
-    const qint64 n = elements.size();
-    const qint64 m = m_length;
-    const qint64 end = std::min(n, startLimit + m - 1); // elements the last admitted start can reach
+    // Indices in the machine's own width: 64-bit counters cost twice on 32-bit processors.
+    const std::ptrdiff_t n = std::ptrdiff_t(elements.size());
+    const std::ptrdiff_t m = std::ptrdiff_t(m_length);
+    const std::ptrdiff_t end = std::ptrdiff_t(std::min<qint64>(n, startLimit + m - 1)); // the last start's reach
     const uchar* s = reinterpret_cast<const uchar*>(elements.bytes.constData());
-    const std::uint64_t* table = m_table.data();
+    const Word* table = m_table.data();
+    const Word used = m_used, top = m_top, result = m_result;
     const int b = m_fieldBits;
     const int carryShift = (m_fieldsPerWord - 1) * b;
-    std::uint64_t d[W] = {}, o[W] = {};
-    for (qint64 i = 0; i < end; ++i) {
+    Word d[W] = {}, o[W] = {};
+    for (std::ptrdiff_t i = 0; i < end; ++i) {
         if ((i % kPollEvery) == 0 && running && !running->load(std::memory_order_relaxed)) return false;
-        const std::uint64_t* add = table + size_t(s[i]) * W;
+        const Word* add = table + size_t(s[i]) * W;
         for (int w = W - 1; w >= 0; --w) {
-            const std::uint64_t dIn = w > 0 ? d[w - 1] >> carryShift : 0;
-            const std::uint64_t oIn = w > 0 ? o[w - 1] >> carryShift : 0;
-            d[w] = (((d[w] << b) & m_used) | dIn) + add[w];
-            o[w] = ((o[w] << b) & m_used) | oIn | (d[w] & m_top);
-            d[w] &= ~m_top;
+            const Word dIn = w > 0 ? d[w - 1] >> carryShift : 0;
+            const Word oIn = w > 0 ? o[w - 1] >> carryShift : 0;
+            d[w] = (((d[w] << b) & used) | dIn) + add[w];
+            o[w] = ((o[w] << b) & used) | oIn | (d[w] & top);
+            d[w] &= ~top;
         }
-        if (i >= m - 1 && !(o[W - 1] & m_result)) {
+        if (i >= m - 1 && !(o[W - 1] & result)) {
             TermHit h;
-            const qint64 start = i - m + 1;
+            const std::ptrdiff_t start = i - m + 1;
             h.first = elements.position(start);
             h.last = elements.position(i);
             const QChar* t = m_term.constData();
-            for (qint64 j = 0; j < m; ++j)
+            for (std::ptrdiff_t j = 0; j < m; ++j)
                 h.matches += m_rules.matches(char16_t(t[j].unicode()), char(s[start + j])) ? 1 : 0;
             out.push_back(h);
         }
@@ -137,6 +140,14 @@ bool TermMatcher::scan(const SearchElements& elements, qint64 startLimit, const 
         return scanWords<3>(elements, startLimit, running, out);
     case 4:
         return scanWords<4>(elements, startLimit, running, out);
+    case 5:
+        return scanWords<5>(elements, startLimit, running, out);
+    case 6:
+        return scanWords<6>(elements, startLimit, running, out);
+    case 7:
+        return scanWords<7>(elements, startLimit, running, out);
+    case 8:
+        return scanWords<8>(elements, startLimit, running, out);
     default:
         return true;
     }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 // caseInsensitiveCompare:and: equal characters, or with bUpperLower the same letter A-Z in its two cases.
@@ -48,18 +49,24 @@ struct SearchElements {
 };
 
 // Finds every start at which a term matches at least `minimum` of its positions, by shift-add over
-// saturating mismatch counters: one counter per term position, packed into up to four machine words.
+// saturating mismatch counters: one counter per term position, packed into up to 256 bits of machine words.
 class TermMatcher {
 public:
     TermMatcher(const QString& term, qint64 minimum, const TermMatchRules& rules);
 
-    // False when the counters of the term need more than four words; the caller compares one start at a time.
+    // False when the counters of the term need more than 256 bits; the caller compares one start at a time.
     bool fits() const { return m_words > 0; }
 
     // Appends the hits whose start lies before element startLimit, in order of their start.
     // False when the running flag was cleared; the hits found before stay appended.
     bool scan(const SearchElements& elements, qint64 startLimit, const std::atomic<bool>* running,
               std::vector<TermHit>& out) const;
+
+    // Counters are packed into words of the machine's own width, so that 32-bit processors shift and add
+    // in single registers.
+    using Word = std::conditional_t<(sizeof(void*) < 8), std::uint32_t, std::uint64_t>;
+    static constexpr int kWordBits = int(sizeof(Word)) * 8;
+    static constexpr int kMaxWords = 256 / kWordBits;
 
 private:
     template <int W>
@@ -73,8 +80,8 @@ private:
     int m_words = 0;
     int m_fieldBits = 0;
     int m_fieldsPerWord = 0;
-    std::uint64_t m_used = 0;           // the bits of the fields of one word
-    std::uint64_t m_top = 0;            // the overflow bit of every field of one word
-    std::uint64_t m_result = 0;         // the overflow bit of the last term position, in the last word
-    std::vector<std::uint64_t> m_table; // per byte value, one mismatch increment per term position
+    Word m_used = 0;           // the bits of the fields of one word
+    Word m_top = 0;            // the overflow bit of every field of one word
+    Word m_result = 0;         // the overflow bit of the last term position, in the last word
+    std::vector<Word> m_table; // per byte value, one mismatch increment per term position
 };
