@@ -9,7 +9,8 @@
 #include <array>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(__i386__)
+#define ALX_RESIDUES_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -81,9 +82,14 @@ void appendKept(QByteArray& residues, const char* p, qsizetype n, qint64* droppe
 }
 
 // How many of the first bytes of p[0..n), in steps of 16, are all residues of the sequence type (isResidueOf).
-qsizetype residuePrefix(const char* p, qsizetype n, qint64 bioProperty) {
+#if defined(ALX_RESIDUES_SSE2)
+// The 32-bit build's processor baseline has no SSE2, so there the loop is compiled for it and chosen at run time.
+#if !defined(__SSE2__)
+__attribute__((target("sse2")))
+#endif
+qsizetype
+residuePrefixSse2(const char* p, qsizetype n, qint64 bioProperty) {
     qsizetype i = 0;
-#if defined(__SSE2__)
     const __m128i blank = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7f);
     const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
     const __m128i gap = _mm_set1_epi8('-'), dot = _mm_set1_epi8('.'), star = _mm_set1_epi8('*'),
@@ -102,12 +108,22 @@ qsizetype residuePrefix(const char* p, qsizetype n, qint64 bioProperty) {
         }
         if (_mm_movemask_epi8(kept) != 0xffff) break;
     }
+    return i;
+}
+#endif
+
+qsizetype residuePrefix(const char* p, qsizetype n, qint64 bioProperty) {
+#if defined(__SSE2__)
+    return residuePrefixSse2(p, n, bioProperty);
+#elif defined(ALX_RESIDUES_SSE2)
+    static const bool sse2 = __builtin_cpu_supports("sse2");
+    return sse2 ? residuePrefixSse2(p, n, bioProperty) : 0;
 #else
     Q_UNUSED(p);
     Q_UNUSED(n);
     Q_UNUSED(bioProperty);
+    return 0;
 #endif
-    return i;
 }
 } // namespace
 
