@@ -24,7 +24,7 @@ class DotBlotView;
 class FindWindow;
 class ORFView;
 class TreeWindow;
-class WebAlignmentSheet;
+class WebAlignmentLink;
 class MyDocument;
 class PlasmidMapWindow;
 class LayoutPanel;
@@ -115,9 +115,9 @@ public:
     TreeWindow* treeWindow() const { return m_treeWindow; }
     // insertSequence:, selectSequence:, deleteSequence:, deleteInvSeq: and the view's rename and renumber requests.
     SequenceCommands* sequenceCommands() const { return m_sequenceCommands; }
-    // clustalW: the web alignment sheet on this window (builds with QtWebEngine only).
+    // clustalW: the web alignment sheet on this window (programs that link the browser engine only).
     void clustalW();
-    WebAlignmentSheet* webAlignmentSheet() const { return m_webAlignmentSheet; }
+    WebAlignmentLink* webAlignmentSheet() const { return m_webAlignmentSheet; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -226,7 +226,7 @@ private:
     std::unique_ptr<CompanionViews> m_companions;
     TreeWindow* m_treeWindow = nullptr;
     SequenceCommands* m_sequenceCommands = nullptr;
-    WebAlignmentSheet* m_webAlignmentSheet = nullptr;
+    WebAlignmentLink* m_webAlignmentSheet = nullptr;
     LayoutPanel* m_layoutPanel = nullptr;
     PreferencesSheet* m_preferencesSheet = nullptr;
     MolWeightSheet* m_molWeightSheet = nullptr;
