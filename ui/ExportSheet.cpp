@@ -169,17 +169,28 @@ bool saveOtherFormat(QWidget* window, MyDocument& document, int tag) {
     return outcome.status == ExportStatus::Written;
 }
 
-bool exportPicture(QWidget* window, MyDocument& document, int tag, const PictureWriter& write) {
-    if (tag < ExportTag::Alignment || tag > ExportTag::Overview || !write) return false;
+std::optional<QString> picturePath(QWidget* window, MyDocument& document, int tag) {
+    if (tag < ExportTag::Alignment || tag > ExportTag::Overview) return std::nullopt;
     const QFileInfo source(document.fileName());
     const QString folder = source.isAbsolute() ? source.absolutePath() : QDir::homePath();
     const QString suggested = QDir(folder).filePath(
         DocumentExport::withExtension(DocumentExport::defaultName(tag, document.fileName()), tag));
     const std::optional<ExportChoice> choice = runPanel(window, suggested, false);
-    if (!choice) return false;
+    if (!choice) return std::nullopt;
+    return DocumentExport::withExtension(choice->path, tag);
+}
+
+void alertExportFailed(QWidget* window, const QString& error) {
+    alertKey(window, QStringLiteral("cannotExport"), error);
+}
+
+bool exportPicture(QWidget* window, MyDocument& document, int tag, const PictureWriter& write) {
+    if (!write) return false;
+    const std::optional<QString> path = picturePath(window, document, tag);
+    if (!path) return false;
     QString error;
-    if (!write(DocumentExport::withExtension(choice->path, tag), &error)) {
-        if (!error.isEmpty()) alertKey(window, QStringLiteral("cannotExport"), error); // empty: cancelled
+    if (!write(*path, &error)) {
+        if (!error.isEmpty()) alertExportFailed(window, error); // empty: cancelled
         return false;
     }
     return true;

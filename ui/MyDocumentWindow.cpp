@@ -656,6 +656,7 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     if (m_dotBlotView) m_dotBlotView->cancelAndWait();
     if (m_treeWindow) m_treeWindow->cancelAndWait();
     if (m_webAlignmentSheet) m_webAlignmentSheet->cancelExchange();
+    cancelOutputJobs();
     m_cursorTimer->stop();
     m_companions->closeWindows();
     if (m_layoutPanel) m_layoutPanel->hide();

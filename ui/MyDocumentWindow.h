@@ -25,6 +25,7 @@ class FindWindow;
 class ORFView;
 class TreeWindow;
 class WebAlignmentLink;
+class AlignmentOutputJob;
 class MyDocument;
 class PlasmidMapWindow;
 class LayoutPanel;
@@ -102,6 +103,11 @@ public:
     PrimerWindow* primerWindow() const { return m_primerWindow; }
     // printView:, printDocument: the print layout sheet, or the print panel straight away.
     PrintWindow* printWindow();
+    // The alignment picture as EPS on a worker under its progress sheet; false when one is being written.
+    bool writeAlignmentPicture(const QString& path);
+    AlignmentOutputJob* epsJob();
+    // A print or picture under way stops and is joined.
+    void cancelOutputJobs();
     // alignment: the Trim & Alignment sheet on this window.
     void alignment();
     TrimAlignmentSheet* trimAlignmentSheet() const { return m_trimAlignmentSheet; }
@@ -218,6 +224,7 @@ private:
     PlotsWindow* m_plotsWindow = nullptr;
     PrimerWindow* m_primerWindow = nullptr;
     PrintWindow* m_printWindow = nullptr;
+    AlignmentOutputJob* m_epsJob = nullptr;
     TrimAlignmentSheet* m_trimAlignmentSheet = nullptr;
     BoxControls* m_boxes = nullptr;
     PlasmidMapWindow* m_plasmidMapWindow = nullptr;

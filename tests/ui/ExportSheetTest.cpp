@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 #include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
+#include "ui/OutputJobWait.h"
 #include "ui/WindowFixture.h"
 
 #include <QAction>
@@ -145,6 +146,7 @@ TEST_F(ExportSheet, AlignmentPictureFromTheMenu) {
     ASSERT_TRUE(w);
     choice = {dir.filePath(QStringLiteral("picture")), false};
     exportItem(w, ExportTag::Alignment)->trigger();
+    ASSERT_TRUE(alxtest::waitForOutput(w->epsJob()));
     EXPECT_EQ(suggestions, QStringList{QStringLiteral("f1.eps")});
     EXPECT_EQ(gapBoxes, QList<bool>{false});
     const QByteArray eps = read(choice.path + QStringLiteral(".eps"));

@@ -7,6 +7,7 @@
 #include "ui/AlignmentPainter.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
+#include "ui/OutputJobWait.h"
 #include "ui/WindowFixture.h"
 
 #include <QAbstractButton>
@@ -87,6 +88,7 @@ TEST_F(PrintSheet, PreviewScaleFieldAndPrintedPages) {
     if (alxtest::findProgram(QStringLiteral("pdfinfo")).isEmpty()) GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
     // Print without the sheet: the current layout, paginated again at the kept scale.
     window->action(QStringLiteral("printDocument:"))->trigger();
+    ASSERT_TRUE(alxtest::waitForOutput(window->printWindow()->printJob()));
     EXPECT_EQ(pdfPages(pdf), int(window->printWindow()->printViewState().gRectArray().size()));
 }
 
@@ -99,6 +101,7 @@ TEST_F(PrintSheet, APrintedPageLooksLikeTheScreen) {
     sheet->scaleField()->setText(QStringLiteral("100"));
     sheet->upDatePrintView();
     window->action(QStringLiteral("printDocument:"))->trigger();
+    ASSERT_TRUE(alxtest::waitForOutput(window->printWindow()->printJob()));
     bool ok = false;
     alxtest::runProgram(pdftoppm,
                         {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"),
