@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -138,6 +139,26 @@ TEST_F(ExportSheet, TextExportRunsOnAWorkerAndItsCancelWritesNothing) {
     exportItem(w, ExportTag::FASTA)->trigger();
     EXPECT_EQ(read(choice.path), QByteArray(">clone_one\nACGT\n\n>clone_two\nACGA\n\n"));
     EXPECT_FALSE(w->findChild<QProgressDialog*>(QStringLiteral("exportProgress")));
+}
+
+// Closing the window while its text export runs (here from the space prompt) stops the export: no file, and
+// nothing touches the window once it is gone.
+TEST_F(ExportSheet, ClosingTheWindowMidwayStopsTheTextExport) {
+    MyDocumentWindow* w = open(">clone one\nACGT\n>clone two\nACGA\n");
+    ASSERT_TRUE(w);
+    choice = {dir.filePath(QStringLiteral("closed.txt")), false};
+    QPointer<MyDocumentWindow> alive(w);
+    setAlertHook([&](const AlertRequest&) {
+        EXPECT_TRUE(w->close());
+        return 0; // goFASTA
+    });
+    exportItem(w, ExportTag::FASTA)->trigger();
+    for (int i = 0; i < 50 && alive; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(QFile::exists(choice.path));
 }
 
 // File > Export > Alignment Picture: the default name, then the EPS written under its progress sheet.
