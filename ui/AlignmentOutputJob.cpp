@@ -49,7 +49,7 @@ bool AlignmentOutputJob::start(const MyView& view, Work work) {
                         const qsizetype done = m_done, total = m_total;
                         if (m_active && m_sheet && !m_sheet->wasCanceled())
                             m_sheet->setValue(total > 0 ? int(done * 100 / total) : 0);
-                        Q_EMIT progressed(done, total);
+                        Q_EMIT progressed(qint64(done), qint64(total));
                     },
                     Qt::QueuedConnection);
             return true;

@@ -40,7 +40,7 @@ public:
     }
 
 Q_SIGNALS:
-    void progressed(qsizetype done, qsizetype total);
+    void progressed(qint64 done, qint64 total);
     // On the main thread once the worker has ended: written, or not (error empty when cancelled).
     void finished(bool written, const QString& error);
 

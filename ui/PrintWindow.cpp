@@ -184,6 +184,7 @@ bool PrintWindow::runPrintPanel(QPrinter& printer, QWidget* parent) {
 }
 
 bool PrintWindow::print() {
+    if (m_job->isRunning()) return false; // one print at a time
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setPageLayout(m_layout);
     if (!runPrintPanel(*printer, parentWidget())) return false;

@@ -126,7 +126,7 @@ TEST_F(OutputJob, PrintsToAFileOnTheWorkerFromTheLayoutItBeganWith) {
         EXPECT_FALSE(text.contains("added")) << "rows added after the start are not printed";
     }
     ASSERT_FALSE(progressed.isEmpty());
-    EXPECT_EQ(progressed.last().at(1).value<qsizetype>(), pages);
+    EXPECT_EQ(progressed.last().at(1).value<qint64>(), pages);
     EXPECT_FALSE(printJob()->sheet()->isVisible());
 }
 
@@ -142,7 +142,7 @@ TEST_F(OutputJob, AlignmentPictureOnTheWorkerAndItsCancel) {
     EXPECT_TRUE(written.read(100).startsWith("%!PS-Adobe-3.0 EPSF-3.0"));
     written.close();
     ASSERT_FALSE(progressed.isEmpty());
-    EXPECT_GT(progressed.last().at(1).value<qsizetype>(), 1) << "drawn in several bands";
+    EXPECT_GT(progressed.last().at(1).value<qint64>(), 1) << "drawn in several bands";
 
     QFile old(eps);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
