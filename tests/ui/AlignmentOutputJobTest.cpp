@@ -6,8 +6,8 @@
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
 #include "ui/OutputJobWait.h"
+#include "ui/PrintSheetFixture.h"
 #include "ui/PrintWindow.h"
-#include "ui/WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,30 +43,11 @@ struct Gate {
     }
 };
 
-class OutputJob : public alxtest::WindowFixture {
+class OutputJob : public alxtest::PrintSheetFixture {
 protected:
     void SetUp() override {
-        alxtest::WindowFixture::SetUp();
-        QByteArray fasta;
-        for (int r = 0; r < 40; ++r) {
-            fasta += ">clone" + QByteArray::number(r) + "\n";
-            for (int c = 0; c < 600; ++c)
-                fasta += "ACGT"[(c * 7 + r * (c % 5 == 0)) % 4];
-            fasta += "\n";
-        }
-        window = open(fasta);
-        ASSERT_TRUE(window);
-        pdf = dir.filePath(QStringLiteral("out.pdf"));
+        alxtest::PrintSheetFixture::SetUp();
         eps = dir.filePath(QStringLiteral("out.eps"));
-        PrintWindow::setPrintPanelHook([this](QPrinter& printer, QWidget*) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        });
-    }
-    void TearDown() override {
-        PrintWindow::setPrintPanelHook({});
-        alxtest::WindowFixture::TearDown();
     }
     // Rows added to the live document while the worker draws.
     void addRows(int n) {
@@ -86,17 +67,10 @@ protected:
     }
     AlignmentOutputJob* printJob() { return window->printWindow()->printJob(); }
 
-    MyDocumentWindow* window = nullptr;
-    QString pdf, eps;
+    QString eps;
 };
 
-int pdfPages(const QString& path) {
-    bool ok = false;
-    const QByteArray info = alxtest::runProgram(QStringLiteral("pdfinfo"), {path}, {}, &ok);
-    for (const QByteArray& line : info.split('\n'))
-        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
-    return -1;
-}
+using alxtest::pdfPages;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
 #include "ui/OutputJobWait.h"
+#include "ui/PrintSheetFixture.h"
 #include "ui/WindowFixture.h"
 
 #include <QAbstractButton>
@@ -24,49 +25,8 @@
 
 #include <cmath>
 
-namespace {
-
-class PrintSheet : public alxtest::WindowFixture {
-protected:
-    void SetUp() override {
-        alxtest::WindowFixture::SetUp();
-        QByteArray fasta;
-        for (int r = 0; r < 40; ++r) {
-            fasta += ">clone" + QByteArray::number(r) + "\n";
-            for (int c = 0; c < 600; ++c)
-                fasta += "ACGT"[(c * 7 + r * (c % 5 == 0)) % 4];
-            fasta += "\n";
-        }
-        window = open(fasta);
-        ASSERT_TRUE(window);
-        pdf = dir.filePath(QStringLiteral("out.pdf"));
-        PrintWindow::setPrintPanelHook([this](QPrinter& printer, QWidget*) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        });
-    }
-    void TearDown() override {
-        PrintWindow::setPrintPanelHook({});
-        alxtest::WindowFixture::TearDown();
-    }
-    MyDocumentWindow* window = nullptr;
-    QString pdf;
-};
-
-} // namespace
-
-namespace {
-
-int pdfPages(const QString& path) {
-    bool ok = false;
-    const QByteArray info = alxtest::runProgram(QStringLiteral("pdfinfo"), {path}, {}, &ok);
-    for (const QByteArray& line : info.split('\n'))
-        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-} // namespace
+using alxtest::pdfPages;
+using PrintSheet = alxtest::PrintSheetFixture;
 
 TEST_F(PrintSheet, PreviewScaleFieldAndPrintedPages) {
     window->action(QStringLiteral("printView:"))->trigger();
