@@ -7,6 +7,7 @@
 class AlignarixApplication : public QApplication {
     Q_OBJECT
 public:
-    AlignarixApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    // Installs the web alignment sheet where the program links it.
+    AlignarixApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -5,6 +5,8 @@
 #include "ui/MyViewWidget.h"
 #include "ui/PagePrinter.h"
 #include "ui/PrintWindow.h"
+#include "ui/QtTextMetrics.h"
+#include "views/AlignmentSnapshot.h"
 #include "views/PrintView.h"
 
 #include <QElapsedTimer>
@@ -86,6 +88,23 @@ void BM_PrintPagesToPdf(benchmark::State& state) {
     state.counters["peak_MiB"] = peakMiB();
 }
 BENCHMARK(BM_PrintPagesToPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What a print or picture costs before its worker draws: the snapshot taken on the main thread (take_ms),
+// then its layout on the worker (the rest of the time).
+void BM_PrintSnapshot(benchmark::State& state) {
+    const MyView& v = shared().widget->view();
+    qint64 takeNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        AlignmentSnapshot snapshot(v, std::make_unique<QtTextMetrics>());
+        takeNs += timer.nsecsElapsed();
+        snapshot.layout();
+        benchmark::DoNotOptimize(snapshot.view().frameSize());
+    }
+    state.counters["take_ms"] = double(takeNs) / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_PrintSnapshot)->Unit(benchmark::kMillisecond);
 
 void BM_FirstPreviewPaint(benchmark::State& state) {
     MyViewWidget* widget = shared().widget.get();

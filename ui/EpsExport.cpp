@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -22,7 +21,8 @@ namespace {
 
 // The alignment through cairo's EPS surface, which holds the whole page until it ends: for the pictures
 // the streamed writer cannot make (translucent colours).
-bool writeAlignmentEpsThroughCairo(const MyView& view, const QString& path, QString* error) {
+bool writeAlignmentEpsThroughCairo(const MyView& view, const QString& path, QString* error,
+                                   const std::function<bool(qsizetype done, qsizetype total)>& progress) {
     const QSizeF frame = view.frameSize();
     EpsWriter eps(frame);
     QPainter painter;
@@ -33,7 +33,14 @@ bool writeAlignmentEpsThroughCairo(const MyView& view, const QString& path, QStr
     QtTextMetrics metrics;
     AlignmentRenderer renderer(view);
     // Bands from the top down; each draws only what meets it and is clipped to it.
-    for (double top = frame.height(); top > 0; top -= kBand) {
+    const qsizetype bands = qsizetype(std::ceil(frame.height() / kBand));
+    qsizetype band = 0;
+    for (double top = frame.height(); top > 0; top -= kBand, ++band) {
+        if (progress && !progress(band, bands)) {
+            painter.end();
+            if (error) error->clear();
+            return false; // nothing written
+        }
         const double bottom = std::max(0.0, top - kBand);
         const QRectF area(0, bottom, frame.width(), top - bottom);
         painter.save();
@@ -84,7 +91,7 @@ bool writeAlignmentEps(const MyView& view, const QString& path, QString* error,
     const bool written = eps.finish();
     if (!eps.supported()) {
         file.cancelWriting();
-        return writeAlignmentEpsThroughCairo(view, path, error);
+        return writeAlignmentEpsThroughCairo(view, path, error, progress);
     }
     if (!written || !file.commit()) {
         if (error) *error = file.errorString();
@@ -113,19 +120,4 @@ bool writePictureEps(const DrawList& picture, QSizeF size, const Font& font, con
     ap.paint(painter, picture);
     painter.end();
     return eps.write(path, error);
-}
-
-bool writeAlignmentEps(QWidget* parent, const MyView& view, const QString& path, QString* error) {
-    QProgressDialog sheet(QCoreApplication::translate("EpsExport", "Exporting..."),
-                          QCoreApplication::translate("EpsExport", "Cancel"), 0, 100, parent);
-    sheet.setObjectName(QStringLiteral("epsProgress"));
-    sheet.setWindowModality(Qt::WindowModal);
-    sheet.setMinimumDuration(400);
-    sheet.setAutoClose(false);
-    sheet.setAutoReset(false);
-    // The sheet is modal: setValue takes the events, the Cancel press among them.
-    return writeAlignmentEps(view, path, error, [&sheet](qsizetype done, qsizetype total) {
-        sheet.setValue(total > 0 ? int(done * 100 / total) : 0);
-        return !sheet.wasCanceled();
-    });
 }

@@ -8,7 +8,6 @@
 #include <functional>
 
 class MyView;
-class QWidget;
 
 // The alignment view's whole picture as EPS: drawn band by band and written as it goes, so that no
 // picture of the whole alignment is ever held. `progress` hears the bands done of all; false from it
@@ -16,8 +15,6 @@ class QWidget;
 // could not be written.
 bool writeAlignmentEps(const MyView& view, const QString& path, QString* error,
                        const std::function<bool(qsizetype done, qsizetype total)>& progress = {});
-// The same under a progress sheet with a Cancel button (shown when it takes a while).
-bool writeAlignmentEps(QWidget* parent, const MyView& view, const QString& path, QString* error);
 
 // A companion view's picture (a draw list in points, y up, its bounds from origin, size large) as EPS.
 bool writePictureEps(const DrawList& picture, QSizeF size, const Font& font, const QString& path, QString* error,

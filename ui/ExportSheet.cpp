@@ -5,6 +5,7 @@
 #include "document/MyDocument.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
+#include "ui/MyDocumentWindow.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QPointer>
 #include <QProgressDialog>
 
 #include <atomic>
@@ -56,33 +58,48 @@ void alertKey(QWidget* parent, const QString& key, const QString& detail = QStri
 // The export on a worker, with a progress sheet whose Cancel stops it; the space prompt, asked from the
 // worker, is answered here on the main thread. Waits for the end, taking events meanwhile.
 ExportOutcome runExport(QWidget* window, ExportRequest request, const SpacePrompt& askHere) {
-    QProgressDialog progress(tr("Exporting..."), tr("Cancel"), 0, 100, window);
-    progress.setObjectName(QStringLiteral("exportProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400); // short exports show nothing
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
+    // The sheet goes with its window, which may close meanwhile: the hand-overs go to an object of this function.
+    QObject here;
+    QPointer<QProgressDialog> progress = new QProgressDialog(tr("Exporting..."), tr("Cancel"), 0, 100, window);
+    progress->setObjectName(QStringLiteral("exportProgress"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(400); // short exports show nothing
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setValue(0);
     ExportJob job;
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&job] { job.cancel(); });
+    QObject::connect(progress, &QProgressDialog::canceled, &here, [&job] { job.cancel(); });
+    // Closing the window stops the export, and nothing is written.
+    bool closed = false;
+    auto close = [&job, &closed] {
+        closed = true;
+        job.cancel();
+    };
+    QObject::connect(progress, &QObject::destroyed, &here, close);
+    if (auto* w = qobject_cast<MyDocumentWindow*>(window))
+        QObject::connect(w, &MyDocumentWindow::windowWillClose, &here, close);
     std::atomic<int> percent{0};
     std::atomic<bool> posted{false};
     auto onProgress = [&](double f) {
         percent.store(int(qBound(0.0, f, 1.0) * 100));
         if (posted.exchange(true)) return; // one hand-over at a time
         QMetaObject::invokeMethod(
-            &progress,
+            &here,
             [&] {
                 posted.store(false);
-                if (!progress.wasCanceled()) progress.setValue(percent.load());
+                if (progress && !progress->wasCanceled()) progress->setValue(percent.load());
             },
             Qt::QueuedConnection);
     };
-    SpacePrompt ask = [&progress, &askHere] {
+    SpacePrompt ask = [&here, &closed, &askHere] {
         SpaceAnswer answer = SpaceAnswer::cancelFASTA;
         QMetaObject::invokeMethod(
-            &progress, [&askHere] { return askHere ? askHere() : SpaceAnswer::goFASTA; }, Qt::BlockingQueuedConnection,
-            &answer);
+            &here,
+            [&closed, &askHere] {
+                if (closed) return SpaceAnswer::cancelFASTA; // the window went
+                return askHere ? askHere() : SpaceAnswer::goFASTA;
+            },
+            Qt::BlockingQueuedConnection, &answer);
         return answer;
     };
     QEventLoop loop;
@@ -97,6 +114,7 @@ ExportOutcome runExport(QWidget* window, ExportRequest request, const SpacePromp
             Qt::QueuedConnection);
     };
     if (!job.start(request, ask, onProgress, finished)) { // no thread: here, without progress
+        delete progress.data();
         result.status = DocumentExport::writeTextExport(*request.snapshot, request.tag, request.path,
                                                         request.deleteGaps, request.encoding, askHere, &result.error);
         return result;
@@ -104,7 +122,8 @@ ExportOutcome runExport(QWidget* window, ExportRequest request, const SpacePromp
     loop.exec();
     job.wait();
     // Progress hand-overs still queued name this function's locals: they go before it returns.
-    QCoreApplication::sendPostedEvents(&progress);
+    QCoreApplication::sendPostedEvents(&here);
+    delete progress.data();
     return result;
 }
 
@@ -161,7 +180,9 @@ bool saveOtherFormat(QWidget* window, MyDocument& document, int tag) {
     };
     ExportRequest request{DocumentExport::exportSnapshot(d), tag, DocumentExport::withExtension(choice->path, tag),
                           choice->deleteGaps, encoding};
+    const QPointer<QWidget> alive(window);
     const ExportOutcome outcome = runExport(window, std::move(request), ask);
+    if (!alive) return outcome.status == ExportStatus::Written; // closed meanwhile
     if (outcome.status == ExportStatus::Failed) {
         alertKey(window, QStringLiteral("cannotExport"), outcome.error);
         return false;
@@ -169,17 +190,28 @@ bool saveOtherFormat(QWidget* window, MyDocument& document, int tag) {
     return outcome.status == ExportStatus::Written;
 }
 
-bool exportPicture(QWidget* window, MyDocument& document, int tag, const PictureWriter& write) {
-    if (tag < ExportTag::Alignment || tag > ExportTag::Overview || !write) return false;
+std::optional<QString> picturePath(QWidget* window, MyDocument& document, int tag) {
+    if (tag < ExportTag::Alignment || tag > ExportTag::Overview) return std::nullopt;
     const QFileInfo source(document.fileName());
     const QString folder = source.isAbsolute() ? source.absolutePath() : QDir::homePath();
     const QString suggested = QDir(folder).filePath(
         DocumentExport::withExtension(DocumentExport::defaultName(tag, document.fileName()), tag));
     const std::optional<ExportChoice> choice = runPanel(window, suggested, false);
-    if (!choice) return false;
+    if (!choice) return std::nullopt;
+    return DocumentExport::withExtension(choice->path, tag);
+}
+
+void alertExportFailed(QWidget* window, const QString& error) {
+    alertKey(window, QStringLiteral("cannotExport"), error);
+}
+
+bool exportPicture(QWidget* window, MyDocument& document, int tag, const PictureWriter& write) {
+    if (!write) return false;
+    const std::optional<QString> path = picturePath(window, document, tag);
+    if (!path) return false;
     QString error;
-    if (!write(DocumentExport::withExtension(choice->path, tag), &error)) {
-        if (!error.isEmpty()) alertKey(window, QStringLiteral("cannotExport"), error); // empty: cancelled
+    if (!write(*path, &error)) {
+        if (!error.isEmpty()) alertExportFailed(window, error); // empty: cancelled
         return false;
     }
     return true;

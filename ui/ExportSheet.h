@@ -28,3 +28,7 @@ bool saveOtherFormat(QWidget* window, MyDocument& document, int tag);
 // written as EPS by `write` (false with an empty error: cancelled, no alert). True when a file was written.
 using PictureWriter = std::function<bool(const QString& path, QString* error)>;
 bool exportPicture(QWidget* window, MyDocument& document, int tag, const PictureWriter& write);
+// The panel of exportPicture alone: the chosen file with its extension, or nothing on Cancel.
+std::optional<QString> picturePath(QWidget* window, MyDocument& document, int tag);
+// The alert of an export that could not be written, with its reason.
+void alertExportFailed(QWidget* window, const QString& error);

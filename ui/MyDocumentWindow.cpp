@@ -25,9 +25,7 @@
 #include "ui/TreeWindow.h"
 #include "ui/TrimAlignmentSheet.h"
 #include "ui/WaveViewWindow.h"
-#ifdef ALIGNARIX_WEBENGINE
-#include "ui/web/WebAlignmentSheet.h"
-#endif
+#include "ui/WebAlignmentLink.h"
 #include "platform/Messages.h"
 #include "ui/Alert.h"
 #include "ui/BoxControls.h"
@@ -358,10 +356,8 @@ NtViewSheet* MyDocumentWindow::ntView() const {
 }
 
 void MyDocumentWindow::clustalW() {
-#ifdef ALIGNARIX_WEBENGINE
-    if (!m_webAlignmentSheet) m_webAlignmentSheet = new WebAlignmentSheet(this);
-    m_webAlignmentSheet->clustalW();
-#endif
+    if (!m_webAlignmentSheet && WebAlignmentLink::maker()) m_webAlignmentSheet = WebAlignmentLink::maker()(this);
+    if (m_webAlignmentSheet) m_webAlignmentSheet->clustalW();
 }
 
 void MyDocumentWindow::setViews() {
@@ -427,11 +423,9 @@ void MyDocumentWindow::connectViewCommands() {
 namespace {
 // Commands whose sheets and windows are not built yet stay disabled.
 bool notYetAvailable(const QString& action) {
-    static const QSet<QString> names = {
-#ifndef ALIGNARIX_WEBENGINE
-        QStringLiteral("clustalW:"), // built without QtWebEngine
-#endif
-    };
+    static const QSet<QString> names = {};
+    // The web alignment needs the browser engine's library, which not every program links.
+    if (action == QLatin1String("clustalW:") && !WebAlignmentLink::maker()) return true;
     return names.contains(action);
 }
 } // namespace
@@ -661,9 +655,8 @@ void MyDocumentWindow::closeEvent(QCloseEvent* event) {
     if (m_orfView) m_orfView->cancelAndWait();
     if (m_dotBlotView) m_dotBlotView->cancelAndWait();
     if (m_treeWindow) m_treeWindow->cancelAndWait();
-#ifdef ALIGNARIX_WEBENGINE
     if (m_webAlignmentSheet) m_webAlignmentSheet->cancelExchange();
-#endif
+    cancelOutputJobs();
     m_cursorTimer->stop();
     m_companions->closeWindows();
     if (m_layoutPanel) m_layoutPanel->hide();

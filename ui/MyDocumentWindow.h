@@ -24,7 +24,8 @@ class DotBlotView;
 class FindWindow;
 class ORFView;
 class TreeWindow;
-class WebAlignmentSheet;
+class WebAlignmentLink;
+class AlignmentOutputJob;
 class MyDocument;
 class PlasmidMapWindow;
 class LayoutPanel;
@@ -102,6 +103,11 @@ public:
     PrimerWindow* primerWindow() const { return m_primerWindow; }
     // printView:, printDocument: the print layout sheet, or the print panel straight away.
     PrintWindow* printWindow();
+    // The alignment picture as EPS on a worker under its progress sheet; false when one is being written.
+    bool writeAlignmentPicture(const QString& path);
+    AlignmentOutputJob* epsJob();
+    // A print or picture under way stops and is joined.
+    void cancelOutputJobs();
     // alignment: the Trim & Alignment sheet on this window.
     void alignment();
     TrimAlignmentSheet* trimAlignmentSheet() const { return m_trimAlignmentSheet; }
@@ -115,9 +121,9 @@ public:
     TreeWindow* treeWindow() const { return m_treeWindow; }
     // insertSequence:, selectSequence:, deleteSequence:, deleteInvSeq: and the view's rename and renumber requests.
     SequenceCommands* sequenceCommands() const { return m_sequenceCommands; }
-    // clustalW: the web alignment sheet on this window (builds with QtWebEngine only).
+    // clustalW: the web alignment sheet on this window (programs that link the browser engine only).
     void clustalW();
-    WebAlignmentSheet* webAlignmentSheet() const { return m_webAlignmentSheet; }
+    WebAlignmentLink* webAlignmentSheet() const { return m_webAlignmentSheet; }
     // nextFound: the alignment view centred on the next hit (tag 0) or the previous one (any other tag).
     void nextFound(int tag);
     // clearFindResults: both hit arrays emptied, no undo step.
@@ -218,6 +224,7 @@ private:
     PlotsWindow* m_plotsWindow = nullptr;
     PrimerWindow* m_primerWindow = nullptr;
     PrintWindow* m_printWindow = nullptr;
+    AlignmentOutputJob* m_epsJob = nullptr;
     TrimAlignmentSheet* m_trimAlignmentSheet = nullptr;
     BoxControls* m_boxes = nullptr;
     PlasmidMapWindow* m_plasmidMapWindow = nullptr;
@@ -226,7 +233,7 @@ private:
     std::unique_ptr<CompanionViews> m_companions;
     TreeWindow* m_treeWindow = nullptr;
     SequenceCommands* m_sequenceCommands = nullptr;
-    WebAlignmentSheet* m_webAlignmentSheet = nullptr;
+    WebAlignmentLink* m_webAlignmentSheet = nullptr;
     LayoutPanel* m_layoutPanel = nullptr;
     PreferencesSheet* m_preferencesSheet = nullptr;
     MolWeightSheet* m_molWeightSheet = nullptr;

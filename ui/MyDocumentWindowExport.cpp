@@ -2,6 +2,7 @@
 
 #include "document/DocumentExport.h"
 #include "document/MyDocument.h"
+#include "ui/AlignmentOutputJob.h"
 #include "ui/EpsExport.h"
 #include "ui/ExportSheet.h"
 #include "ui/MyViewWidget.h"
@@ -31,10 +32,7 @@ void MyDocumentWindow::buildExportMenu(QMenu* menu) {
                 saveOtherFormat(this, *m_document, tag);
                 return;
             }
-            const MyView& view = m_myView->view();
-            exportPicture(this, *m_document, tag, [this, &view](const QString& path, QString* error) {
-                return writeAlignmentEps(this, view, path, error);
-            });
+            if (const std::optional<QString> path = picturePath(this, *m_document, tag)) writeAlignmentPicture(*path);
         });
     }
 }
@@ -57,6 +55,28 @@ void MyDocumentWindow::overView() {
     m_overViewWindow->showOverViewWindow();
 }
 
+AlignmentOutputJob* MyDocumentWindow::epsJob() {
+    if (!m_epsJob) {
+        m_epsJob = new AlignmentOutputJob(this, this, tr("Exporting..."));
+        connect(m_epsJob, &AlignmentOutputJob::finished, this, [this](bool, const QString& error) {
+            if (!error.isEmpty()) alertExportFailed(this, error);
+        });
+    }
+    return m_epsJob;
+}
+
+bool MyDocumentWindow::writeAlignmentPicture(const QString& path) {
+    // Band by band on the worker; a cancelled picture leaves no file (and an old one whole).
+    return epsJob()->start(m_myView->view(), [path](const MyView& view, const PrintProgress& progress, QString* error) {
+        return writeAlignmentEps(view, path, error, progress);
+    });
+}
+
+void MyDocumentWindow::cancelOutputJobs() {
+    if (m_epsJob) m_epsJob->cancelAndWait();
+    if (m_printWindow) m_printWindow->cancelAndWait();
+}
+
 PrintWindow* MyDocumentWindow::printWindow() {
     if (!m_printWindow) m_printWindow = new PrintWindow(m_myView->view(), this);
     return m_printWindow;
@@ -69,7 +89,8 @@ void MyDocumentWindow::connectExportCommands() {
     connect(action(QStringLiteral("overView:")), &QAction::triggered, this, &MyDocumentWindow::overView);
     connect(action(QStringLiteral("schemeView:")), &QAction::triggered, this, &MyDocumentWindow::schemeView);
     connect(action(QStringLiteral("plots:")), &QAction::triggered, this, &MyDocumentWindow::plots);
-    connect(action(QStringLiteral("degeneratePrimer:")), &QAction::triggered, this, &MyDocumentWindow::degeneratePrimer);
+    connect(action(QStringLiteral("degeneratePrimer:")), &QAction::triggered, this,
+            &MyDocumentWindow::degeneratePrimer);
     connect(action(QStringLiteral("addConsensus:")), &QAction::triggered, this, [this] {
         if (m_document->addConsensus()) m_myView->refresh();
     });

@@ -1,10 +1,12 @@
 #include "ui/PrintWindow.h"
 
+#include "ui/AlignmentOutputJob.h"
 #include "ui/AlignmentPainter.h"
 #include "ui/PagePrinter.h"
 #include "views/MyView.h"
 
 #include <QButtonGroup>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -144,6 +146,7 @@ PrintWindow::PrintWindow(const MyView& view, QWidget* parent)
     connect(m_method, &QButtonGroup::idClicked, this, [this] { upDatePrintView(); });
     connect(m_scaleField, &QLineEdit::editingFinished, this, [this] { upDatePrintView(); });
     resize(820, 460);
+    m_job = new AlignmentOutputJob(this, parent, tr("Printing..."));
 }
 
 void PrintWindow::paginate() {
@@ -181,15 +184,29 @@ bool PrintWindow::runPrintPanel(QPrinter& printer, QWidget* parent) {
 }
 
 bool PrintWindow::print() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(m_layout);
-    if (!runPrintPanel(printer, parentWidget())) return false;
+    if (m_job->isRunning()) return false; // one print at a time
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(m_layout);
+    if (!runPrintPanel(*printer, parentWidget())) return false;
     // The panel may have changed the paper: the pages follow it at the preview's scale.
-    m_layout = printer.pageLayout();
+    m_layout = printer->pageLayout();
     paginate();
-    return printAlignmentPages(printer, m_view, m_pv.gRectArray(), m_pv.gScale(), {});
+    // The printer is the worker's from here on.
+    return m_job->start(m_view, [printer, pages = m_pv.gRectArray(),
+                                 scale = m_pv.gScale()](const MyView& view, const PrintProgress& progress, QString*) {
+        if (printAlignmentPages(*printer, view, pages, scale, {}, progress)) return true;
+        // Stopped: a file printed to is not left half written. A printer's queue gets the pages sent so far,
+        // as Qt's print engines cannot take back a job once begun.
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+            QFile::remove(printer->outputFileName());
+        return false;
+    });
 }
 
 bool PrintWindow::printDocument() {
     return print();
+}
+
+void PrintWindow::cancelAndWait() {
+    m_job->cancelAndWait();
 }

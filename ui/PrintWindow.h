@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class AlignmentOutputJob;
 class MyView;
 class QButtonGroup;
 class QLineEdit;
@@ -42,8 +43,12 @@ public:
 
     // printView: the sheet over the current layout.
     void printView();
-    // printDocument: the current layout paginated with the kept settings, the print panel, the pages.
+    // printDocument: the current layout paginated with the kept settings, the print panel, then the pages
+    // printed on a worker under a progress sheet. False when nothing was started.
     bool printDocument();
+    AlignmentOutputJob* printJob() const { return m_job; }
+    // The document closes: a print under way stops and is joined.
+    void cancelAndWait();
 
     // upDatePrintView: the scale and pages again from the controls.
     void upDatePrintView();
@@ -72,4 +77,5 @@ private:
     QButtonGroup* m_orientation = nullptr;
     QLineEdit* m_scaleField = nullptr;
     PrintPreviewArea* m_preview = nullptr;
+    AlignmentOutputJob* m_job = nullptr;
 };

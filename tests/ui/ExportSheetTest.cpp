@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 #include "ui/Alert.h"
 #include "ui/MyDocumentWindow.h"
+#include "ui/OutputJobWait.h"
 #include "ui/WindowFixture.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -139,12 +141,33 @@ TEST_F(ExportSheet, TextExportRunsOnAWorkerAndItsCancelWritesNothing) {
     EXPECT_FALSE(w->findChild<QProgressDialog*>(QStringLiteral("exportProgress")));
 }
 
+// Closing the window while its text export runs (here from the space prompt) stops the export: no file, and
+// nothing touches the window once it is gone.
+TEST_F(ExportSheet, ClosingTheWindowMidwayStopsTheTextExport) {
+    MyDocumentWindow* w = open(">clone one\nACGT\n>clone two\nACGA\n");
+    ASSERT_TRUE(w);
+    choice = {dir.filePath(QStringLiteral("closed.txt")), false};
+    QPointer<MyDocumentWindow> alive(w);
+    setAlertHook([&](const AlertRequest&) {
+        EXPECT_TRUE(w->close());
+        return 0; // goFASTA
+    });
+    exportItem(w, ExportTag::FASTA)->trigger();
+    for (int i = 0; i < 50 && alive; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(QFile::exists(choice.path));
+}
+
 // File > Export > Alignment Picture: the default name, then the EPS written under its progress sheet.
 TEST_F(ExportSheet, AlignmentPictureFromTheMenu) {
     MyDocumentWindow* w = open(">a\nACGT-ACGT\n>b\nACGA-ACGA\n");
     ASSERT_TRUE(w);
     choice = {dir.filePath(QStringLiteral("picture")), false};
     exportItem(w, ExportTag::Alignment)->trigger();
+    ASSERT_TRUE(alxtest::waitForOutput(w->epsJob()));
     EXPECT_EQ(suggestions, QStringList{QStringLiteral("f1.eps")});
     EXPECT_EQ(gapBoxes, QList<bool>{false});
     const QByteArray eps = read(choice.path + QStringLiteral(".eps"));

@@ -7,6 +7,8 @@
 #include "ui/AlignmentPainter.h"
 #include "ui/MyDocumentWindow.h"
 #include "ui/MyViewWidget.h"
+#include "ui/OutputJobWait.h"
+#include "ui/PrintSheetFixture.h"
 #include "ui/WindowFixture.h"
 
 #include <QAbstractButton>
@@ -23,49 +25,8 @@
 
 #include <cmath>
 
-namespace {
-
-class PrintSheet : public alxtest::WindowFixture {
-protected:
-    void SetUp() override {
-        alxtest::WindowFixture::SetUp();
-        QByteArray fasta;
-        for (int r = 0; r < 40; ++r) {
-            fasta += ">clone" + QByteArray::number(r) + "\n";
-            for (int c = 0; c < 600; ++c)
-                fasta += "ACGT"[(c * 7 + r * (c % 5 == 0)) % 4];
-            fasta += "\n";
-        }
-        window = open(fasta);
-        ASSERT_TRUE(window);
-        pdf = dir.filePath(QStringLiteral("out.pdf"));
-        PrintWindow::setPrintPanelHook([this](QPrinter& printer, QWidget*) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        });
-    }
-    void TearDown() override {
-        PrintWindow::setPrintPanelHook({});
-        alxtest::WindowFixture::TearDown();
-    }
-    MyDocumentWindow* window = nullptr;
-    QString pdf;
-};
-
-} // namespace
-
-namespace {
-
-int pdfPages(const QString& path) {
-    bool ok = false;
-    const QByteArray info = alxtest::runProgram(QStringLiteral("pdfinfo"), {path}, {}, &ok);
-    for (const QByteArray& line : info.split('\n'))
-        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
-} // namespace
+using alxtest::pdfPages;
+using PrintSheet = alxtest::PrintSheetFixture;
 
 TEST_F(PrintSheet, PreviewScaleFieldAndPrintedPages) {
     window->action(QStringLiteral("printView:"))->trigger();
@@ -87,6 +48,7 @@ TEST_F(PrintSheet, PreviewScaleFieldAndPrintedPages) {
     if (alxtest::findProgram(QStringLiteral("pdfinfo")).isEmpty()) GTEST_SKIP() << "pdfinfo (poppler-utils) missing";
     // Print without the sheet: the current layout, paginated again at the kept scale.
     window->action(QStringLiteral("printDocument:"))->trigger();
+    ASSERT_TRUE(alxtest::waitForOutput(window->printWindow()->printJob()));
     EXPECT_EQ(pdfPages(pdf), int(window->printWindow()->printViewState().gRectArray().size()));
 }
 
@@ -99,6 +61,7 @@ TEST_F(PrintSheet, APrintedPageLooksLikeTheScreen) {
     sheet->scaleField()->setText(QStringLiteral("100"));
     sheet->upDatePrintView();
     window->action(QStringLiteral("printDocument:"))->trigger();
+    ASSERT_TRUE(alxtest::waitForOutput(window->printWindow()->printJob()));
     bool ok = false;
     alxtest::runProgram(pdftoppm,
                         {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), QStringLiteral("1"),

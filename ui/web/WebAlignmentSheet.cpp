@@ -46,6 +46,14 @@ const char* const kReadPre =
     "Array.prototype.map.call(document.getElementsByTagName('pre'), function (p) { return p.textContent; })";
 } // namespace
 
+void WebAlignmentSheet::install() {
+    setMaker([](MyDocumentWindow* window) -> WebAlignmentLink* { return new WebAlignmentSheet(window); });
+}
+
+WebAlignmentSheet* webAlignmentSheet(const MyDocumentWindow* window) {
+    return dynamic_cast<WebAlignmentSheet*>(window->webAlignmentSheet());
+}
+
 WebAlignmentSheet::WebAlignmentSheet(MyDocumentWindow* window)
     : QDialog(window), m_window(window), m_vUrl(new QLineEdit(this)), m_vWeb(new QWebEngineView(this)),
       m_status(new QLabel(this)), m_button(new QPushButton(tr("Cancel"), this)), m_timeout(new QTimer(this)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/WebAlignment.h"
+#include "ui/WebAlignmentLink.h"
 
 #include <QDialog>
 
@@ -16,18 +17,20 @@ class QWebEngineView;
 // The web alignment sheet: the service's pages in a web view, the address being loaded, a status line
 // and a button that ends the exchange. The rows are sent once, and the result is applied as one undo step
 // only when it matches the rows sent; anything else ends with a message and the document unchanged.
-class WebAlignmentSheet : public QDialog {
+class WebAlignmentSheet : public QDialog, public WebAlignmentLink {
     Q_OBJECT
 public:
     explicit WebAlignmentSheet(MyDocumentWindow* window);
     ~WebAlignmentSheet() override;
+    // Makes the document windows' web alignment sheets of this kind (WebAlignmentLink).
+    static void install();
 
     // clustalW: sends the shown rows and opens the sheet; false (after an alert) when nothing can be sent.
-    bool clustalW();
+    bool clustalW() override;
     // endWebView: with the result (nothing) applies it; from the button ends the exchange unchanged.
     void endWebView(bool fromButton);
     // The document closes: the exchange ends, nothing is imported.
-    void cancelExchange();
+    void cancelExchange() override;
     bool isExchanging() const { return m_delegate.bOnGoing(); }
 
     QLineEdit* vUrl() const { return m_vUrl; }
@@ -61,3 +64,6 @@ private:
     QPushButton* m_button;
     QTimer* m_timeout;
 };
+
+// The window's web alignment sheet, once clustalW: made it.
+WebAlignmentSheet* webAlignmentSheet(const MyDocumentWindow* window);

@@ -40,7 +40,7 @@ TEST_F(WebAlignmentPixel, SheetShowsTheServicePage) {
     MyDocumentWindow* w = openFasta(">a\nACGTACGT\n>b\nACGACGT\n");
     w->show();
     w->clustalW();
-    WebAlignmentSheet* sheet = w->webAlignmentSheet();
+    WebAlignmentSheet* sheet = webAlignmentSheet(w);
     ASSERT_TRUE(sheet && sheet->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->delegate().state() == MyWebViewDelegate::State::WaitingForResult; },
                                 30000));

@@ -51,7 +51,7 @@ protected:
     // Runs the exchange; true when it ended within the time.
     static bool exchange(MyDocumentWindow* w, QList<QVariant>* ended = nullptr, int ms = 60000) {
         w->clustalW();
-        WebAlignmentSheet* sheet = w->webAlignmentSheet();
+        WebAlignmentSheet* sheet = webAlignmentSheet(w);
         if (!sheet || !sheet->isExchanging()) return false;
         QSignalSpy spy(sheet, &WebAlignmentSheet::exchangeEnded);
         if (!spy.wait(ms)) return false;
@@ -94,7 +94,7 @@ TEST_F(WebAlignmentSheetTest, RowsGetTheColumnsOfClustaloAndKeepTheirRecords) {
     ASSERT_TRUE(exchange(w, &ended));
     EXPECT_TRUE(ended.at(0).toBool()) << ended.at(1).toString().toStdString() << alerts.join('\n').toStdString();
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
-    EXPECT_EQ(w->webAlignmentSheet()->statusText()->text(), QStringLiteral("Received the alignment."));
+    EXPECT_EQ(webAlignmentSheet(w)->statusText()->text(), QStringLiteral("Received the alignment."));
     ASSERT_EQ(expected.rows.size(), 4u);
     const QStringList names{"alpha", "beta", "gamma", "delta"};
     for (const SequencePtr& e : expected.rows) {
@@ -155,13 +155,13 @@ TEST_F(WebAlignmentSheetTest, EverySwitchEndsAsItShould) {
             EXPECT_EQ(alerts.size(), 1) << c.mode;
             EXPECT_TRUE(ended.at(1).toString().contains(QLatin1String(c.message)))
                 << c.mode << ": " << ended.at(1).toString().toStdString();
-            EXPECT_EQ(w->webAlignmentSheet()->statusText()->text(), ended.at(1).toString()) << c.mode;
-            EXPECT_EQ(w->webAlignmentSheet()->button()->text(), QStringLiteral("Close")) << c.mode;
+            EXPECT_EQ(webAlignmentSheet(w)->statusText()->text(), ended.at(1).toString()) << c.mode;
+            EXPECT_EQ(webAlignmentSheet(w)->button()->text(), QStringLiteral("Close")) << c.mode;
             EXPECT_EQ(archiveFactorDic(doc->factorDic()), before) << c.mode;
             EXPECT_EQ(doc->undoCount(), undo) << c.mode;
             EXPECT_FALSE(doc->isDocumentEdited()) << c.mode;
-            w->webAlignmentSheet()->button()->click();
-            EXPECT_FALSE(w->webAlignmentSheet()->isVisible()) << c.mode;
+            webAlignmentSheet(w)->button()->click();
+            EXPECT_FALSE(webAlignmentSheet(w)->isVisible()) << c.mode;
         }
         w->close();
     }
@@ -173,7 +173,7 @@ TEST_F(WebAlignmentSheetTest, CancelMidwayLeavesTheDocumentAsItWas) {
     MyDocument* doc = w->document();
     const QByteArray before = archiveFactorDic(doc->factorDic());
     w->clustalW();
-    WebAlignmentSheet* sheet = w->webAlignmentSheet();
+    WebAlignmentSheet* sheet = webAlignmentSheet(w);
     ASSERT_TRUE(sheet && sheet->isVisible());
     EXPECT_EQ(doc->factorDic().gSequenceArray[0]->gSequenceName(), QStringLiteral("alpha"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->delegate().state() == MyWebViewDelegate::State::WaitingForResult; },
@@ -196,7 +196,7 @@ TEST_F(WebAlignmentSheetTest, ProteinDocumentPicksTheFirstType) {
     QList<QVariant> ended;
     ASSERT_TRUE(exchange(w, &ended));
     EXPECT_TRUE(ended.at(0).toBool()) << ended.at(1).toString().toStdString();
-    EXPECT_EQ(w->webAlignmentSheet()->delegate().giType(), 0);
+    EXPECT_EQ(webAlignmentSheet(w)->delegate().giType(), 0);
     EXPECT_TRUE(service.log().contains("stype=protein,protein"));
 }
 
@@ -205,7 +205,7 @@ TEST_F(WebAlignmentSheetTest, TooFewRowsAreAlertedAndNothingIsSent) {
     MyDocumentWindow* w = open(">a\nACGT\n>b\n---\n", service);
     w->clustalW();
     EXPECT_EQ(alerts.size(), 1);
-    EXPECT_FALSE(w->webAlignmentSheet()->isVisible());
+    EXPECT_FALSE(webAlignmentSheet(w)->isVisible());
     EXPECT_TRUE(service.log().isEmpty());
 }
 
@@ -214,10 +214,10 @@ TEST_F(WebAlignmentSheetTest, ClosingTheDocumentEndsTheExchangeFirst) {
     MyDocumentWindow* w = open(kRows, service);
     bool endedFirst = false;
     QObject::connect(w, &MyDocumentWindow::windowWillClose, [&endedFirst](MyDocumentWindow* window) {
-        endedFirst = !window->webAlignmentSheet()->isExchanging();
+        endedFirst = !webAlignmentSheet(window)->isExchanging();
     });
     w->clustalW();
-    WebAlignmentSheet* sheet = w->webAlignmentSheet();
+    WebAlignmentSheet* sheet = webAlignmentSheet(w);
     QSignalSpy spy(sheet, &WebAlignmentSheet::exchangeEnded);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->delegate().state() == MyWebViewDelegate::State::WaitingForResult; },
                                 30000));

@@ -1,3 +1,5 @@
+#include "ui/web/WebAlignmentSheet.h"
+
 #include <QApplication>
 #include <QFont>
 
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
 #endif
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+    WebAlignmentSheet::install();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // Windows closed by the last test go before the browser engine's profile does.
