@@ -33,6 +33,20 @@ void strokeCurve(QPainter& painter, const DrawOp& op, double H, QPointF origin, 
     painter.drawPolyline(line);
 }
 
+// An outline one pixel wide on whole pixels as the four fills that give its pixels, as a fill costs
+// far less than a stroke; any other operation as it is.
+void outlineAsFills(const DrawOp& op, DrawList& out) {
+    const bool whole = op.x == std::floor(op.x) && op.y == std::floor(op.y) && op.w == std::floor(op.w) &&
+                       op.h == std::floor(op.h) && op.w > 0 && op.h > 0;
+    if (op.kind != DrawOp::Outline || op.lineWidth != 1 || !whole) return out.ops.push_back(op);
+    // The pen covers the columns x..x+w and the device rows of the top edge to the bottom edge,
+    // each edge included: view y - 1 .. y + h - 1.
+    out.fill(op.x, op.y + op.h - 1, op.w + 1, 1, op.color);
+    out.fill(op.x, op.y - 1, 1, op.h + 1, op.color);
+    out.fill(op.x + op.w, op.y - 1, 1, op.h + 1, op.color);
+    out.fill(op.x, op.y - 1, op.w + 1, 1, op.color);
+}
+
 // The threads that stroke the panels' curves: long-lived, so that a step starts none.
 QThreadPool* curvePool() {
     static QThreadPool* pool = [] {
@@ -59,11 +73,17 @@ void WaveViewCanvas::setLayoutResult(WaveLayout layout) {
     const auto& panels = m_layout.panels;
     m_base.ops.assign(ops.begin(), ops.begin() + qsizetype(panels.empty() ? ops.size() : panels.front().firstOp));
     m_crisp.assign(panels.size(), DrawList());
-    m_curves.assign(panels.size(), DrawList());
+    m_crispFills.assign(panels.size(), DrawList());
+    m_curves.assign(panels.size(), {});
     m_layers.resize(panels.size());
     for (size_t k = 0; k < panels.size(); ++k)
         for (size_t i = panels[k].firstOp; i < panels[k].endOp; ++i)
-            (ops[i].kind == DrawOp::Polyline ? m_curves[k] : m_crisp[k]).ops.push_back(ops[i]);
+            if (ops[i].kind == DrawOp::Polyline) {
+                m_curves[k].push_back(&ops[i]);
+            } else {
+                m_crisp[k].ops.push_back(ops[i]);
+                outlineAsFills(ops[i], m_crispFills[k]);
+            }
     setFixedSize(int(std::min(m_layout.frame.width(), double(QWIDGETSIZE_MAX))),
                  std::max(1, int(std::min(m_layout.frame.height(), double(QWIDGETSIZE_MAX)))));
     update();
@@ -85,8 +105,8 @@ void WaveViewCanvas::strokeStraight(QPainter& painter, const std::vector<size_t>
     painter.setBrush(Qt::NoBrush);
     // Panel after panel, a curve of each colour in the order of the layout.
     for (size_t k : shown)
-        for (const DrawOp& op : m_curves[k].ops)
-            strokeCurve(painter, op, H, QPointF(), 0, op.points.size());
+        for (const DrawOp* op : m_curves[k])
+            strokeCurve(painter, *op, H, QPointF(), 0, op->points.size());
 }
 
 namespace {
@@ -120,9 +140,7 @@ bool sameInColumns(const DrawOp& was, double dx, const DrawOp& now, double lo, d
 void WaveViewCanvas::strokeLayer(size_t k, qreal dpr) {
     const double H = m_layout.frame.height();
     const WavePanel& panel = m_layout.panels[k];
-    std::vector<const DrawOp*> raw;
-    for (const DrawOp& op : m_curves[k].ops)
-        raw.push_back(&op);
+    const std::vector<const DrawOp*>& raw = m_curves[k];
     Layer& layer = m_layers[k];
     // The device box of the panel's curves, widened for the pen and its smoothing, on whole points:
     // the panel below its clip line, or more where a crossing reaches past its edge.
@@ -257,7 +275,7 @@ void WaveViewCanvas::paintLayout(QPainter& painter, const QRectF& area, Curves c
     }
     m_painter->paint(painter, m_base);
     for (size_t k : shown)
-        m_painter->paint(painter, m_crisp[k]);
+        m_painter->paint(painter, layered && dpr == 1 ? m_crispFills[k] : m_crisp[k]);
     // The curves lie over the panels' fills and under nothing else, so they come last.
     if (!layered) return strokeStraight(painter, shown);
     size_t mine = 0;

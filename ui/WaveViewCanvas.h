@@ -48,7 +48,10 @@ private:
     // What is painted: under the panels, then for each panel its lines, texts and fills crisp and
     // its curves smoothed.
     DrawList m_base;
-    std::vector<DrawList> m_crisp, m_curves;
+    std::vector<DrawList> m_crisp;
+    std::vector<DrawList> m_crispFills; // the same with the panels' outlines as fills, for one pixel a point
+    std::vector<std::vector<const DrawOp*>> m_curves; // in m_layout
+
     // Each panel's curves as last stroked: the image, where it lies in the canvas, and what it shows.
     struct Layer {
         QImage image;
