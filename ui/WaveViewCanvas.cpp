@@ -282,8 +282,14 @@ void WaveViewCanvas::paintLayout(QPainter& painter, const QRectF& area, Curves c
     for (size_t i; (i = share->next.fetch_add(1)) < shown.size(); ++mine)
         strokeLayer(shown[i], dpr);
     share->strokedByWorkers.acquire(int(shown.size() - mine));
-    for (size_t k : shown)
+    std::vector<bool> kept(m_layers.size(), false);
+    for (size_t k : shown) {
+        kept[k] = true;
         if (!m_layers[k].image.isNull()) painter.drawImage(QPointF(m_layers[k].at), m_layers[k].image);
+    }
+    // Only the panels in view keep their pictures: a tall grid scrolled through holds no more.
+    for (size_t k = 0; k < m_layers.size(); ++k)
+        if (!kept[k]) m_layers[k] = Layer();
 }
 
 void WaveViewCanvas::paintEvent(QPaintEvent* event) {

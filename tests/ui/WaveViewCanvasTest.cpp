@@ -70,7 +70,7 @@ TEST(WaveViewCanvas, LayeredCurvesGiveTheStraightPictureStepAfterStep) {
         {"samples denser than pixels", 3, true, 50, false, 1},      {"an odd shift in points", 2, true, 300, false, 1},
         {"wide samples, twice the pixels", 2, true, 1000, true, 2},
     };
-    // Steps of the cursor: right, right, left, a jump, none, and to a column some reads do not reach.
+    // Steps of the cursor: right, right, left, a jump, none, back to a window before sample 0, a jump.
     const qint64 columns[] = {120, 121, 122, 121, 160, 160, 12, 130};
     const QtTextMetrics metrics;
     for (const Setting& s : settings) {
@@ -91,6 +91,13 @@ TEST(WaveViewCanvas, LayeredCurvesGiveTheStraightPictureStepAfterStep) {
             const WaveLayout layout = view.drawRect(QRectF(0, 0, 1200, 700), c, true);
             layered.setLayoutResult(layout);
             straight.setLayoutResult(layout);
+            if (column == 12) {
+                // A paint of a corner alone first: the panels out of it let their pictures go.
+                QImage corner(100, 100, QImage::Format_ARGB32_Premultiplied);
+                corner.fill(Qt::white);
+                QPainter p(&corner);
+                layered.paintLayout(p, QRectF(0, 0, 100, 100));
+            }
             const QImage a = layered.renderImage(s.dpr);
             const QImage b = straight.renderImage(s.dpr, WaveViewCanvas::Curves::Straight);
             const Difference d = compare(a, b);
