@@ -166,12 +166,17 @@ void WaveViewCanvas::strokeLayer(size_t k, qreal dpr) {
         return;
     }
 
-    // The columns whose pixels the kept image holds already, moved by dx points.
+    // The columns whose pixels the kept image holds already, moved by dx points. Its curves and these
+    // go left to right (what the point rule gives), or nothing is kept.
+    const bool monotone = std::all_of(raw.begin(), raw.end(), [](const DrawOp* op) {
+        return std::is_sorted(op->points.begin(), op->points.end(),
+                              [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    });
     double lo = 1, hi = 0, dx = 0;
     const qint64 ds = panel.s - layer.s;
-    if (layer.image.size() == size && layer.image.devicePixelRatio() == dpr && layer.at == device.topLeft() &&
-        layer.panel == panel.rect && layer.gWidth == m_layout.gWidth && layer.curves.size() == raw.size() &&
-        (ds * m_layout.gWidth) % 200 == 0) {
+    if (monotone && layer.monotone && layer.image.size() == size && layer.image.devicePixelRatio() == dpr &&
+        layer.at == device.topLeft() && layer.panel == panel.rect && layer.gWidth == m_layout.gWidth &&
+        layer.curves.size() == raw.size() && (ds * m_layout.gWidth) % 200 == 0) {
         dx = double(ds * m_layout.gWidth / 200);
         double first = -1e300, last = 1e300;
         for (size_t c = 0; c < raw.size(); ++c) {
@@ -190,9 +195,11 @@ void WaveViewCanvas::strokeLayer(size_t k, qreal dpr) {
     QImage& image = layer.image;
     std::vector<QRect> strips; // the device columns stroked anew, in image pixels
     const int d = int(dpr);
-    if (lo < hi) {
+    const int keepFrom = lo < hi ? int(lo - device.x()) * d : 0, keepTo = lo < hi ? int(hi - device.x()) * d : 0;
+    const int shift = int(dx) * d;
+    if (lo < hi && keepFrom >= 0 && keepTo <= image.width() && keepFrom + shift >= 0 &&
+        keepTo + shift <= image.width()) {
         ++m_shifted;
-        const int keepFrom = int(lo - device.x()) * d, keepTo = int(hi - device.x()) * d, shift = int(dx) * d;
         for (int y = 0; y < image.height(); ++y) {
             auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
             std::memmove(row + keepFrom, row + keepFrom + shift, size_t(keepTo - keepFrom) * 4);
@@ -207,6 +214,7 @@ void WaveViewCanvas::strokeLayer(size_t k, qreal dpr) {
         }
         image.fill(Qt::transparent);
         strips = {QRect(QPoint(0, 0), size)};
+        lo = 1, hi = 0;
     }
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -219,7 +227,8 @@ void WaveViewCanvas::strokeLayer(size_t k, qreal dpr) {
         // that reach the strip.
         const double x0 = logical.left() + device.x(), x1 = logical.right() + device.x();
         for (const DrawOp* op : raw) {
-            const auto [from, to] = pointsReaching(op->points, 0, x0, x1, op->lineWidth + 2);
+            const auto [from, to] = lo < hi ? pointsReaching(op->points, 0, x0, x1, op->lineWidth + 2)
+                                            : std::pair<size_t, size_t>(0, op->points.size());
             strokeCurve(p, *op, H, device.topLeft(), from, to);
         }
     }
@@ -228,6 +237,7 @@ void WaveViewCanvas::strokeLayer(size_t k, qreal dpr) {
     layer.panel = panel.rect;
     layer.s = panel.s;
     layer.gWidth = m_layout.gWidth;
+    layer.monotone = monotone;
     layer.curves.resize(raw.size());
     for (size_t c = 0; c < raw.size(); ++c)
         layer.curves[c] = *raw[c];

@@ -58,6 +58,7 @@ private:
         QPoint at;
         QRectF panel;
         qint64 s = 0, gWidth = 0;
+        bool monotone = false;
         std::vector<DrawOp> curves;
     };
     std::vector<Layer> m_layers;
