@@ -96,7 +96,10 @@ void BM_TraceCursorStep(benchmark::State& state) {
     d.widget->afterLayout();
     QImage image(1600, 1000, QImage::Format_ARGB32_Premultiplied);
     bool right = true;
+    std::vector<double> times;
+    size_t shifted = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         QTest::keyClick(d.widget.get(), right ? Qt::Key_Right : Qt::Key_Left);
         right = !right;
         // The paint of the window's visible 1600 x 1000.
@@ -105,8 +108,17 @@ void BM_TraceCursorStep(benchmark::State& state) {
         wave.canvas()->paintLayout(p, QRectF(0, 0, 1600, 1000));
         p.end();
         benchmark::DoNotOptimize(image.constBits());
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        shifted += wave.canvas()->shiftedLayers();
     }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
     state.counters["panels"] = double(wave.canvas()->layoutResult().panels.size());
+    // The panels whose curves came from their kept pictures, shifted, per step.
+    state.counters["shifted"] = times.empty() ? 0 : double(shifted) / double(times.size());
+    // The last step's picture, to look at.
+    if (!qEnvironmentVariableIsEmpty("ALX_PICTURES"))
+        image.save(qEnvironmentVariable("ALX_PICTURES") + QStringLiteral("/trace-step.png"));
 }
 
 // The layout of the same 100 panels alone, and the paint of it alone.

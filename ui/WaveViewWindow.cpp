@@ -1,6 +1,5 @@
 #include "ui/WaveViewWindow.h"
 
-#include "ui/AlignmentPainter.h"
 #include "ui/MyViewWidget.h"
 #include "ui/PagePrinter.h"
 
@@ -10,10 +9,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,121 +16,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-
-namespace {
-// Drops the points of a polyline that lie within `eps` of the line from the last kept point to the
-// next one: the picture stays the same to a tenth of a pixel, with far fewer segments to stroke.
-std::vector<QPointF> thinned(const std::vector<QPointF>& points, double eps) {
-    if (points.size() < 3) return points;
-    std::vector<QPointF> out;
-    out.reserve(points.size());
-    out.push_back(points.front());
-    for (size_t k = 1; k + 1 < points.size(); ++k) {
-        const QPointF a = out.back(), p = points[k], b = points[k + 1];
-        const double dx = b.x() - a.x(), dy = b.y() - a.y(), px = p.x() - a.x(), py = p.y() - a.y();
-        const double len2 = dx * dx + dy * dy;
-        // The distance from the segment, squared and times its length squared; a point off the
-        // segment's span (the curve turning back) is kept too.
-        const double cross = dy * px - dx * py, along = px * dx + py * dy;
-        const bool off =
-            len2 > 0 ? cross * cross > eps * eps * len2 || along < 0 || along > len2 : px * px + py * py > eps * eps;
-        if (off) out.push_back(p);
-    }
-    out.push_back(points.back());
-    return out;
-}
-} // namespace
-
-void WaveViewCanvas::setLayoutResult(WaveLayout layout) {
-    m_layout = std::move(layout);
-    const auto& ops = m_layout.list.ops;
-    const auto& panels = m_layout.panels;
-    m_base.ops.assign(ops.begin(), ops.begin() + qsizetype(panels.empty() ? ops.size() : panels.front().firstOp));
-    m_crisp.assign(panels.size(), DrawList());
-    m_curves.assign(panels.size(), DrawList());
-    const double eps = 0.1 / std::max(1.0, devicePixelRatioF());
-    for (size_t k = 0; k < panels.size(); ++k) {
-        for (size_t i = panels[k].firstOp; i < panels[k].endOp; ++i) {
-            const DrawOp& op = ops[i];
-            if (op.kind != DrawOp::Polyline) {
-                m_crisp[k].ops.push_back(op);
-                continue;
-            }
-            DrawOp curve;
-            curve.kind = DrawOp::Polyline;
-            curve.color = op.color;
-            curve.lineWidth = op.lineWidth;
-            curve.points = thinned(op.points, eps);
-            m_curves[k].ops.push_back(std::move(curve));
-        }
-    }
-    setFixedSize(int(std::min(m_layout.frame.width(), double(QWIDGETSIZE_MAX))),
-                 std::max(1, int(std::min(m_layout.frame.height(), double(QWIDGETSIZE_MAX)))));
-    update();
-}
-
-WaveViewCanvas::WaveViewCanvas(const QtTextMetrics& metrics, QWidget* parent)
-    : QWidget(parent), m_metrics(metrics),
-      m_painter(std::make_unique<AlignmentPainter>(metrics, WaveView::waveFont())) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-WaveViewCanvas::~WaveViewCanvas() = default;
-
-QImage WaveViewCanvas::renderImage(qreal dpr) {
-    const double W = m_layout.frame.width(), H = m_layout.frame.height();
-    QImage image((QSizeF(std::max(1.0, W), std::max(1.0, H)) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    paintLayout(p);
-    return image;
-}
-
-void WaveViewCanvas::paintLayout(QPainter& painter, const QRectF& area) {
-    const double H = m_layout.frame.height();
-    m_painter->setFlip(H, 0, 0);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    m_painter->paint(painter, m_base);
-    // Only the panels that meet the area: a tall grid paints what shows.
-    std::vector<size_t> shown;
-    for (size_t k = 0; k < m_layout.panels.size(); ++k) {
-        const QRectF& r = m_layout.panels[k].rect;
-        if (area.isEmpty() || area.intersects(QRectF(r.x(), H - r.y() - r.height(), r.width(), r.height())))
-            shown.push_back(k);
-    }
-    for (size_t k : shown)
-        m_painter->paint(painter, m_crisp[k]);
-    // The curves lie over the panels' fills and under nothing else, so they come last: one path
-    // for each colour and width, as a stroke call has a cost of its own.
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
-    std::vector<std::pair<std::pair<PackedColor, double>, QPainterPath>> paths;
-    for (size_t k : shown) {
-        for (const DrawOp& op : m_curves[k].ops) {
-            if (op.points.empty()) continue;
-            const auto key = std::make_pair(op.color, op.lineWidth);
-            auto it = std::find_if(paths.begin(), paths.end(), [&key](const auto& e) { return e.first == key; });
-            if (it == paths.end()) it = paths.insert(paths.end(), {key, QPainterPath()});
-            QPainterPath& path = it->second;
-            path.moveTo(op.points.front().x(), H - op.points.front().y());
-            for (size_t i = 1; i < op.points.size(); ++i)
-                path.lineTo(op.points[i].x(), H - op.points[i].y());
-        }
-    }
-    for (const auto& [key, path] : paths) {
-        painter.setPen(QPen(QColor::fromRgba(key.first), key.second, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        painter.drawPath(path);
-    }
-}
-
-void WaveViewCanvas::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::white);
-    painter.setClipRect(event->rect());
-    paintLayout(painter, event->rect());
-}
 
 QSlider* WaveViewWindow::slider(int min, int max, int value) {
     auto* s = new QSlider(Qt::Horizontal, this);
@@ -260,10 +140,10 @@ void WaveViewWindow::upDate() {
     // The part of the grid that shows, in the view's coordinates (y up from the grid's bottom), as
     // the grid's height after this layout will be.
     const WaveControls c = controls();
-    WaveLayout layout = m_waveView.drawRect(QRectF(0, 0, vp.width(), vp.height()), c, cursor, QRectF(0, 0, 1, 1));
-    const double H = layout.frame.height(), top = m_scroll->verticalScrollBar()->value();
+    const QRectF enclosing(0, 0, vp.width(), vp.height());
+    const double H = m_waveView.frameOf(enclosing, c).height(), top = m_scroll->verticalScrollBar()->value();
     const QRectF visible(0, std::max(0.0, H - top - vp.height()), vp.width(), vp.height());
-    layout = m_waveView.drawRect(QRectF(0, 0, vp.width(), vp.height()), c, cursor, visible);
+    WaveLayout layout = m_waveView.drawRect(enclosing, c, cursor, visible);
     m_sHight->setEnabled(layout.sHightEnabled);
     m_sPeakHight->setEnabled(layout.sPeakHightEnabled);
     m_canvas->setLayoutResult(std::move(layout));

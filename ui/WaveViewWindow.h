@@ -1,49 +1,20 @@
 #pragma once
 
 #include "ui/QtTextMetrics.h"
+#include "ui/WaveViewCanvas.h"
 #include "views/WaveView.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <memory>
 #include <vector>
 
-class AlignmentPainter;
 class MyDocument;
 class QCheckBox;
 class QComboBox;
-class QPainter;
 class QScrollArea;
 class QSlider;
 class MyViewWidget;
-
-// The trace viewer's canvas: paints the last layout; sized only when a layout is made.
-class WaveViewCanvas : public QWidget {
-    Q_OBJECT
-public:
-    WaveViewCanvas(const QtTextMetrics& metrics, QWidget* parent = nullptr);
-    ~WaveViewCanvas() override;
-    void setLayoutResult(WaveLayout layout);
-    const WaveLayout& layoutResult() const { return m_layout; }
-    // Paints the panels that meet the area (the whole canvas when it is empty), in the canvas's
-    // device coordinates, through any painter (screen, image, printer); y is flipped here.
-    void paintLayout(QPainter& painter, const QRectF& area = QRectF());
-    // The whole layout as an image.
-    QImage renderImage(qreal devicePixelRatio = 1.0);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    const QtTextMetrics& m_metrics;
-    WaveLayout m_layout;
-    // What is painted: under the panels, then for each panel its lines, texts and fills crisp and
-    // its curves smoothed and thinned to what a device pixel can show.
-    DrawList m_base;
-    std::vector<DrawList> m_crisp, m_curves;
-    std::unique_ptr<AlignmentPainter> m_painter; // keeps its glyphs from one picture to the next
-};
 
 // The trace window: the controls and a scroll area over the panels. Keys typed here go to the
 // alignment view, so the cursor can be moved while this window is the key window.

@@ -89,34 +89,44 @@ QPointF WaveView::_checkRect(const QRectF& rect, const SharedArray<SeqSample>& D
     return path.empty() ? QPointF(X(i), clip) : path.back();
 }
 
+WaveView::Grid WaveView::grid(const QRectF& enclosing, const WaveControls& controls) const {
+    Grid g;
+    if (!m_factorDic) return g;
+    // The reads that get panels: trace reads whose residues reach the cursor column.
+    for (const SequencePtr& s : m_factorDic->gSequenceArray) {
+        const qint64 f = s->gFrontSpace(), L = qint64(s->gSequence().size());
+        if (s->hasTrace() && f < m_gPosition && m_gPosition <= f + L) g.reads.push_back(s);
+    }
+    const qint64 n = qint64(g.reads.size());
+    g.W = std::max(0.0, enclosing.width());
+    const double H = std::max(0.0, enclosing.height());
+    g.cols = std::max(1, controls.numPop + 1);
+    g.rows = std::max<qint64>(1, n / g.cols + (n % g.cols > 0 ? 1 : 0));
+    g.ph = controls.AutoFit ? qint64(H / double(g.rows)) : std::max<qint64>(1, controls.sHight);
+    return g;
+}
+
+QRectF WaveView::frameOf(const QRectF& enclosing, const WaveControls& controls) const {
+    const Grid g = grid(enclosing, controls);
+    return QRectF(enclosing.x(), enclosing.y(), g.W, double(g.rows * g.ph));
+}
+
 WaveLayout WaveView::drawRect(const QRectF& enclosing, const WaveControls& controls, bool cursorShown,
                               const QRectF& visible) {
     WaveLayout out;
     if (!m_factorDic) return out;
-    const FactorDic& d = *m_factorDic;
-    // The reads that get panels: trace reads whose residues reach the cursor column.
-    std::vector<SequencePtr> reads;
-    for (const SequencePtr& s : d.gSequenceArray) {
-        const qint64 f = s->gFrontSpace(), L = qint64(s->gSequence().size());
-        if (s->hasTrace() && f < m_gPosition && m_gPosition <= f + L) reads.push_back(s);
-    }
+    const Grid g = grid(enclosing, controls);
+    const std::vector<SequencePtr>& reads = g.reads;
     const qint64 n = qint64(reads.size());
     m_gWidth = std::clamp<qint64>(controls.sWidht, 1, kMaxWidth);
-    const double W = std::max(0.0, enclosing.width()), H = std::max(0.0, enclosing.height());
-    const qint64 cols = std::max(1, controls.numPop + 1);
-    const qint64 rows = std::max<qint64>(1, n / cols + (n % cols > 0 ? 1 : 0));
-    qint64 ph = 0;
-    if (controls.AutoFit) {
-        ph = qint64(H / double(rows));
-        out.sHightEnabled = false;
-    } else {
-        ph = std::max<qint64>(1, controls.sHight);
-        out.sHightEnabled = true;
-    }
+    const double W = g.W;
+    const qint64 cols = g.cols, rows = g.rows, ph = g.ph;
+    out.sHightEnabled = !controls.AutoFit;
     m_autoPeakFit = controls.AutoPeakFit;
     out.sPeakHightEnabled = !controls.AutoPeakFit;
     m_gPeakHight = std::max<qint64>(1, controls.sPeakHight);
     out.frame = QRectF(enclosing.x(), enclosing.y(), W, double(rows * ph));
+    out.gWidth = m_gWidth;
     if (controls.Emphasis) out.list.fill(0, 0, W, double(rows * ph), rgb(0xd3d3d3));
     const qint64 pw = qint64(W / double(cols));
 

@@ -40,6 +40,7 @@ struct WaveLayout {
     QRectF frame;
     bool sHightEnabled = true;
     bool sPeakHightEnabled = true;
+    qint64 gWidth = 200; // sample i of a panel lies ((i - s) * gWidth) div 200 points right of its left edge
     std::vector<WavePanel> panels;
     DrawList list;
 };
@@ -66,6 +67,9 @@ public:
     WaveLayout drawRect(const QRectF& enclosing, const WaveControls& controls, bool cursorShown,
                         const QRectF& visible = QRectF());
 
+    // The frame drawRect would give, without drawing.
+    QRectF frameOf(const QRectF& enclosing, const WaveControls& controls) const;
+
     // _isCharNoSelected:sequence: residue q of the read lies in a selection of that very read.
     static bool _isCharNoSelected(qint64 q, const Sequence& sequence, const SelectionDicArray& selections);
 
@@ -84,6 +88,13 @@ public:
     static Font waveFont();
 
 private:
+    // The reads that get panels and the grid they make.
+    struct Grid {
+        std::vector<SequencePtr> reads;
+        double W = 0;
+        qint64 cols = 1, rows = 1, ph = 0;
+    };
+    Grid grid(const QRectF& enclosing, const WaveControls& controls) const;
     void drawPanel(const WavePanel& panel, const WaveControls& controls, bool current, bool cursorShown, DrawList& out);
     double measureWidth(const QString& text) const { return m_metrics->width(m_font, text); }
     // The width of a one-letter text, measured once.
