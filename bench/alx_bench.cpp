@@ -26,6 +26,7 @@
 //   alx_bench libfind ROWS.fas LIBRARY PERCENT OUT.tsv   library or repeat find: see LibFindCommand.h
 //   alx_bench trace IN.ab1 PREFIX             the trace viewer in 40-base windows: PREFIX-N.png, 800 x 600
 //   alx_bench dump IN, rewrite IN OUT, generate-exchange OUT [--wide]: documents between the builds, AlxDump.h
+#include "AlxConvert.h"
 #include "AlxDump.h"
 #include "AlxMapCommands.h"
 #include "AnalysisBench.h"
@@ -232,6 +233,7 @@ int convert(const char* in, const char* out) {
     const QString type = MyDocument::typeForFile(path);
     if (type != QLatin1String("clustalW") && type != QLatin1String("TEXT"))
         return std::fprintf(stderr, "%s is no FASTA, text or ClustalW file\n", in), 1;
+    if (type == QLatin1String("TEXT") && !QByteArray(out).toLower().endsWith(".fas")) return convertTextStreamed(in, out);
     FactorDic dic;
     if (!readRows(in, dic)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
     dic.gSuperSeqArray = dic.gSequenceArray;

@@ -3,10 +3,30 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
+}
+
+// The first blank or tab of p[i..n), or n: a row line's residues are taken 16 bytes at a time.
+qsizetype blankFrom(const char* p, qsizetype i, qsizetype n) {
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, tab)));
+        if (hits) return i + std::countr_zero(unsigned(hits));
+    }
+#endif
+    while (i < n && !isBlank(p[i]))
+        ++i;
+    return i;
 }
 } // namespace
 
@@ -57,15 +77,11 @@ void AlnReader::line(const char* p, qsizetype n) {
         return;
     }
     if (n == 0 || isBlank(p[0])) return; // blank and conservation lines
-    qsizetype nameEnd = 0;
-    while (nameEnd < n && !isBlank(p[nameEnd]))
-        ++nameEnd;
+    const qsizetype nameEnd = blankFrom(p, 0, n);
     qsizetype from = nameEnd;
     while (from < n && isBlank(p[from]))
         ++from;
-    qsizetype to = from;
-    while (to < n && !isBlank(p[to]))
-        ++to;
+    const qsizetype to = blankFrom(p, from, n);
     if (from == nameEnd || to == from) return; // no residues after the name
     const qsizetype row = rowFor(p, nameEnd);
     m_rowLineLength = n;

@@ -32,11 +32,29 @@ RowsRead readWholeFileWith(const QString& path, RowsRead (*reader)(const QByteAr
 
 bool readFileChunks(const QString& path, const std::function<void(const char*, qsizetype)>& sink, qint64* size,
                     const ReadProgress& progress, bool* cancelled) {
+    constexpr qint64 kChunk = 1 << 20;
+    MappedFile mapped;
+    if (mapped.openMapped(path)) {
+        // Chunks of the mapping, not copies; the pages read are given back as the read moves on.
+        const qint64 total = mapped.size();
+        if (size) *size = total;
+        const char* p = mapped.bytes().constData();
+        for (qint64 done = 0; done < total;) {
+            const qint64 n = std::min(kChunk, total - done);
+            sink(p + done, qsizetype(n));
+            done += n;
+            mapped.releaseBefore(done);
+            if (progress && !progress(done, total)) {
+                if (cancelled) *cancelled = true;
+                return true;
+            }
+        }
+        return !mapped.cutShort();
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const qint64 total = f.size();
     if (size) *size = total;
-    constexpr qint64 kChunk = 1 << 20;
     std::vector<char> buffer(kChunk);
     qint64 done = 0;
     for (;;) {
@@ -80,7 +98,8 @@ void appendKept(QByteArray& residues, const char* p, qsizetype n, qint64* droppe
     residues.append(run, qsizetype(end - run));
 }
 
-// How many of the first bytes of p[0..n), in steps of 16, are all residues of the sequence type (isResidueOf).
+// How many of the first bytes of p[0..n), in steps of 16 (or all n), are all residues of the sequence type
+// (isResidueOf).
 qsizetype residuePrefix(const char* p, qsizetype n, qint64 bioProperty) {
     qsizetype i = 0;
 #if defined(__SSE2__)
@@ -88,8 +107,8 @@ qsizetype residuePrefix(const char* p, qsizetype n, qint64 bioProperty) {
     const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
     const __m128i gap = _mm_set1_epi8('-'), dot = _mm_set1_epi8('.'), star = _mm_set1_epi8('*'),
                   query = _mm_set1_epi8('?');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto allKept = [&](const char* q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         __m128i kept;
         if (bioProperty == 2) {
             // Printable ASCII but the blank; bytes from 0x80 on are negative here.
@@ -100,8 +119,12 @@ qsizetype residuePrefix(const char* p, qsizetype n, qint64 bioProperty) {
             kept = _mm_or_si128(_mm_or_si128(kept, _mm_cmpeq_epi8(v, gap)), _mm_cmpeq_epi8(v, dot));
             kept = _mm_or_si128(_mm_or_si128(kept, _mm_cmpeq_epi8(v, star)), _mm_cmpeq_epi8(v, query));
         }
-        if (_mm_movemask_epi8(kept) != 0xffff) break;
-    }
+        return _mm_movemask_epi8(kept) == 0xffff;
+    };
+    for (; i + 16 <= n; i += 16)
+        if (!allKept(p + i)) return i;
+    // The last bytes, as the 16 that end the line.
+    if (i < n && n >= 16 && allKept(p + n - 16)) return n;
 #else
     Q_UNUSED(p);
     Q_UNUSED(n);

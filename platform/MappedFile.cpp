@@ -78,6 +78,14 @@ MappedFile::~MappedFile() {
 }
 
 bool MappedFile::open(const QString& path) {
+    if (openMapped(path)) return true;
+    if (!m_file.isOpen()) return false;
+    // Pipes, files the system cannot map and an address space too small for the file are read as they are.
+    m_bytes = m_file.readAll();
+    return m_file.error() == QFileDevice::NoError;
+}
+
+bool MappedFile::openMapped(const QString& path) {
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = m_file.size();
@@ -90,13 +98,9 @@ bool MappedFile::open(const QString& path) {
         m_map = nullptr;
     }
 #endif
-    if (m_map) {
-        m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_map), qsizetype(size));
-        return true;
-    }
-    // Pipes, files the system cannot map and an address space too small for the file are read as they are.
-    m_bytes = m_file.readAll();
-    return m_file.error() == QFileDevice::NoError;
+    if (!m_map) return false;
+    m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_map), qsizetype(size));
+    return true;
 }
 
 bool MappedFile::cutShort() const {

@@ -20,6 +20,8 @@ public:
     ~MappedFile();
 
     bool open(const QString& path); // false when the file cannot be read
+    // open, but only mapped: false also when the file cannot be mapped (nothing is then read).
+    bool openMapped(const QString& path);
     // The bytes, valid while this object lives.
     const QByteArray& bytes() const { return m_bytes; }
     qint64 size() const { return m_bytes.size(); }
