@@ -123,3 +123,16 @@ void MappedFile::releaseBefore(qint64 offset) {
     Q_UNUSED(offset);
 #endif
 }
+
+void MappedFile::releaseRange(qint64 from, qint64 to) {
+#ifdef Q_OS_UNIX
+    if (!m_map) return;
+    static const qint64 page = qint64(sysconf(_SC_PAGESIZE));
+    const qint64 begin = std::max<qint64>(from, 0) + page - 1, end = std::min(to, size()) / page * page;
+    if (begin / page * page < end)
+        madvise(m_map + begin / page * page, size_t(end - begin / page * page), MADV_DONTNEED);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+#endif
+}

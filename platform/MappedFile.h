@@ -27,6 +27,8 @@ public:
     qint64 size() const { return m_bytes.size(); }
     // The bytes before offset will not be read again (they would be read back from the file if they were).
     void releaseBefore(qint64 offset);
+    // The whole pages of [from, to) will not be read again; safe from several threads on ranges apart.
+    void releaseRange(qint64 from, qint64 to);
     // The file was cut short by another program while it was mapped: what it lost read as zeros.
     bool cutShort() const;
 

@@ -60,7 +60,7 @@ QByteArray written(const RowStream& rows, qint64 count, bool* ok, const FactorDi
 QByteArray longRow(qsizetype n, int seed) {
     QByteArray r(n, 'A');
     for (qsizetype i = 0; i < n; ++i)
-        r[i] = "ACGT-N"[(i * 7 + seed) % 6];
+        r.data()[i] = "ACGT-N"[(i * 7 + seed) % 6];
     return r;
 }
 

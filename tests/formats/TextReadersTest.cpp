@@ -314,13 +314,13 @@ TEST(TextReaders, LongLinesAroundTheSixteenByteSteps) {
     for (const qsizetype length : {15, 16, 17, 31, 32, 33, 47, 48, 60, 65}) {
         QByteArray line(length, 'A');
         for (qsizetype i = 0; i < length; ++i)
-            line[i] = "ACGTN"[i % 5];
+            line.data()[i] = "ACGTN"[i % 5];
         for (const Odd& odd : odds) {
             for (qsizetype at = 1; at < length; ++at) {
                 SCOPED_TRACE(testing::Message()
                              << "length " << length << ", byte " << int(uchar(odd.byte)) << " at " << at);
                 QByteArray withOdd = line;
-                withOdd[at] = odd.byte;
+                withOdd.data()[at] = odd.byte;
                 const QByteArray kept = line.left(at) + line.mid(at + 1);
                 const RowsRead f = text(">r\n" + withOdd + "\n>s\n" + line + "\n");
                 EXPECT_EQ(rowsOf(f), (std::vector<Row>{{"r", kept, 0}, {"s", line, 0}}));
