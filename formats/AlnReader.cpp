@@ -205,7 +205,6 @@ void AlnReader::readPart(MappedFile& file, Part& part, bool count, std::atomic<b
                          std::atomic<qint64>& done) const {
     constexpr qint64 kStep = 1 << 20;
     const char* text = file.bytes().constData();
-    QByteArray kept;
     qint64 dropped = 0;
     qsizetype next = 0;
     for (qint64 stepFrom = part.from; stepFrom < part.to && !stop.load(std::memory_order_relaxed);) {
@@ -231,14 +230,12 @@ void AlnReader::readPart(MappedFile& file, Part& part, bool count, std::atomic<b
                     return;
                 }
                 next = row + 1 == qsizetype(m_names.size()) ? 0 : row + 1;
-                kept.clear();
-                appendResidues(kept, p + l.from, l.to - l.from, m_bioProperty, &dropped);
                 if (count) {
-                    part.residues[size_t(row)] += kept.size();
+                    part.residues[size_t(row)] += countResidues(p + l.from, l.to - l.from, m_bioProperty, &dropped);
                     part.lastRowLine = qsizetype(e - p);
                 } else {
-                    std::memcpy(part.at[size_t(row)], kept.constData(), size_t(kept.size()));
-                    part.at[size_t(row)] += kept.size();
+                    char*& at = part.at[size_t(row)];
+                    at = copyResidues(at, p + l.from, l.to - l.from, m_bioProperty);
                 }
             }
             p = e + 1;

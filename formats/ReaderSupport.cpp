@@ -82,21 +82,33 @@ QString nameText(const char* p, qsizetype n) {
 }
 
 namespace {
-// Appends the bytes of p[0..n) that keep() takes, the first `from` of them known to be kept; counts the others
-// that count() names.
-template <typename Keep, typename Count>
-void appendKept(QByteArray& residues, const char* p, qsizetype n, qint64* dropped, Keep keep, Count count,
-                qsizetype from = 0) {
+// Appends the bytes of p[0..n) that keep() takes to out, the first `from` of them known to be kept; counts the
+// others that count() names.
+template <typename Out, typename Keep, typename Count>
+void appendKept(Out& out, const char* p, qsizetype n, qint64* dropped, Keep keep, Count count, qsizetype from = 0) {
     const char* run = p;
     const char* end = p + n;
     for (const char* q = p + from; q < end; ++q) {
         if (keep(uchar(*q))) continue;
-        residues.append(run, qsizetype(q - run));
+        out.append(run, qsizetype(q - run));
         run = q + 1;
         if (count(*q)) ++*dropped;
     }
-    residues.append(run, qsizetype(end - run));
+    out.append(run, qsizetype(end - run));
 }
+
+// Outputs of appendKept that count the kept bytes, or copy them into memory that holds them.
+struct KeptCount {
+    qsizetype n = 0;
+    void append(const char*, qsizetype k) { n += k; }
+};
+struct KeptCopy {
+    char* to;
+    void append(const char* p, qsizetype k) {
+        std::memcpy(to, p, size_t(k));
+        to += k;
+    }
+};
 
 // How many of the first bytes of p[0..n), in steps of 16 (or all n), are all residues of the sequence type
 // (isResidueOf).
@@ -138,7 +150,9 @@ void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64* dr
     appendKept(residues, p, n, dropped, isResidueByte, [](char) { return true; });
 }
 
-void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bioProperty, qint64* dropped) {
+namespace {
+template <typename Out>
+void appendResiduesTo(Out& residues, const char* p, qsizetype n, qint64 bioProperty, qint64* dropped) {
     const auto keep = [bioProperty](uchar c) { return isResidueOf(bioProperty, c); };
     const auto count = [](char c) { return c != ' ' && c != '\t'; };
     if (bioProperty < 0 || bioProperty > 3) return appendKept(residues, p, n, dropped, keep, count);
@@ -154,6 +168,24 @@ void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bio
     const std::array<bool, 256>& table = kResidue[size_t(bioProperty)];
     appendKept(
         residues, p, n, dropped, [&table](uchar c) { return table[c]; }, count, whole);
+}
+} // namespace
+
+void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bioProperty, qint64* dropped) {
+    appendResiduesTo(residues, p, n, bioProperty, dropped);
+}
+
+qsizetype countResidues(const char* p, qsizetype n, qint64 bioProperty, qint64* dropped) {
+    KeptCount kept;
+    appendResiduesTo(kept, p, n, bioProperty, dropped);
+    return kept.n;
+}
+
+char* copyResidues(char* to, const char* p, qsizetype n, qint64 bioProperty) {
+    KeptCopy kept{to};
+    qint64 dropped = 0;
+    appendResiduesTo(kept, p, n, bioProperty, &dropped);
+    return kept.to;
 }
 
 void failAsNoText(RowsRead& r, const TextDecoder& decoder) {
