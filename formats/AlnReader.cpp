@@ -325,10 +325,8 @@ RowsRead AlnReader::readMapped(MappedFile& file, const ReadProgress& progress, b
     qint64 last = size;
     while (last > cut && !isLineEnd(text[last - 1]))
         --last;
-    if (!*cancelled && last - cut >= (1 << 22) && !readParts(file, cut, last, progress, cancelled) && !*cancelled)
-        feedTo(last); // read as feed reads it: the workers' counts are dropped
-    else if (!*cancelled)
-        cut = last;
+    if (!*cancelled && last - cut >= (1 << 22) && readParts(file, cut, last, progress, cancelled)) cut = last;
+    // What the workers did not read (too little for them, or a text they leave to feed) is read as feed reads it.
     if (!*cancelled && cut < size) feedTo(size);
     if (*cancelled) {
         RowsRead r;

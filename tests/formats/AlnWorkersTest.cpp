@@ -20,6 +20,7 @@ struct Alignment {
     int oddBytesAt = -1; // a block with bytes that are no residues
     bool lastRowShort = false;
     bool cutLastLine = false;
+    int chop = 0; // bytes taken off the end
 };
 
 QByteArray clustal(const Alignment& a) {
@@ -41,6 +42,7 @@ QByteArray clustal(const Alignment& a) {
         t += QByteArray(16, ' ') + QByteArray(60, '*') + end + end;
     }
     if (a.cutLastLine) t.chop(30);
+    t.chop(a.chop);
     return t;
 }
 
@@ -68,48 +70,15 @@ TEST(AlnWorkers, SameReadAsTheWholeText) {
         const char* alert; // of the whole text's read, if any
     } cases[] = {
         {"blocks", {}, nullptr},
-        {"CRLF",
-         [] {
-             Alignment a;
-             a.crlf = true;
-             return a;
-         }(),
-         nullptr},
-        {"a new name late",
-         [] {
-             Alignment a;
-             a.newNameAt = 500;
-             return a;
-         }(),
-         "alnCutShort"},
-        {"a NUL late",
-         [] {
-             Alignment a;
-             a.nulAt = 600;
-             return a;
-         }(),
-         "notText"},
-        {"bytes that are no residues",
-         [] {
-             Alignment a;
-             a.oddBytesAt = 400;
-             return a;
-         }(),
-         "nonResidues"},
-        {"a row without its last block",
-         [] {
-             Alignment a;
-             a.lastRowShort = true;
-             return a;
-         }(),
-         "alnCutShort"},
-        {"cut inside the last line",
-         [] {
-             Alignment a;
-             a.cutLastLine = true;
-             return a;
-         }(),
-         "alnCutShort"},
+        {"CRLF", {.crlf = true}, nullptr},
+        {"a new name late", {.newNameAt = 500}, "alnCutShort"},
+        {"a NUL late", {.nulAt = 600}, "notText"},
+        {"bytes that are no residues", {.oddBytesAt = 400}, "nonResidues"},
+        {"a row without its last block", {.lastRowShort = true}, "alnCutShort"},
+        {"cut inside the last line", {.cutLastLine = true}, "alnCutShort"},
+        {"too little after the first block for workers", {.blocks = 300}, nullptr},
+        {"one block", {.rows = 70000, .blocks = 1}, nullptr},
+        {"one block, no last line end", {.rows = 70000, .blocks = 1, .chop = 1}, nullptr},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -143,7 +112,7 @@ TEST(AlnWorkers, SameReadAsTheWholeText) {
         EXPECT_EQ(heard, text.size());
         expectSameRead(whole, mapped);
         if (!c.alert) {
-            EXPECT_EQ(whole.rows.size(), 120u);
+            EXPECT_EQ(whole.rows.size(), size_t(c.a.rows));
         }
     }
 }
