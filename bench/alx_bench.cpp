@@ -26,6 +26,7 @@
 //   alx_bench libfind ROWS.fas LIBRARY PERCENT OUT.tsv   library or repeat find: see LibFindCommand.h
 //   alx_bench trace IN.ab1 PREFIX             the trace viewer in 40-base windows: PREFIX-N.png, 800 x 600
 //   alx_bench dump IN, rewrite IN OUT, generate-exchange OUT [--wide]: documents between the builds, AlxDump.h
+#include "AlxConvert.h"
 #include "AlxDump.h"
 #include "AlxMapCommands.h"
 #include "AnalysisBench.h"
@@ -73,6 +74,7 @@
 #endif
 
 #include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -231,6 +233,7 @@ int convert(const char* in, const char* out) {
     const QString type = MyDocument::typeForFile(path);
     if (type != QLatin1String("clustalW") && type != QLatin1String("TEXT"))
         return std::fprintf(stderr, "%s is no FASTA, text or ClustalW file\n", in), 1;
+    if (type == QLatin1String("TEXT") && !QByteArray(out).toLower().endsWith(".fas")) return convertTextStreamed(in, out);
     FactorDic dic;
     if (!readRows(in, dic)) return std::fprintf(stderr, "cannot read %s\n", in), 1;
     dic.gSuperSeqArray = dic.gSequenceArray;
@@ -727,11 +730,28 @@ int dupcheck(const char* in, const char* out) {
     return 0;
 }
 
+#if defined(ALX_BENCH_UI_BESIDE)
+// The drawing commands, run by alx_bench_ui from this program's folder.
+int runBeside(char** argv) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return std::fprintf(stderr, "cannot find alx_bench_ui\n"), 1;
+    self[n] = 0;
+    const QByteArray path = QByteArray(self).left(QByteArray(self).lastIndexOf('/') + 1) + "alx_bench_ui";
+    execv(path.constData(), argv);
+    return std::fprintf(stderr, "cannot run %s\n", path.constData()), 1;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const QByteArray cmd(argv[1]);
+#if defined(ALX_BENCH_UI_BESIDE)
+    if (cmd == "map" || cmd == "trace" || (cmd == "export" && argc == 5 && QByteArray(argv[4]) == "eps"))
+        return runBeside(argv);
+#endif
     if (cmd == "generate" && argc == 6 && QByteArray(argv[5]) == "related")
         return generateRelated(std::atol(argv[2]), std::atol(argv[3]), argv[4]);
     if (cmd == "primers" && argc >= 4) return primersCommand(argc, argv);

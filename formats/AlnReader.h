@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <string>
 
 // ClustalW alignment text, handed in chunks of any size. After blank lines and the header
@@ -22,11 +23,23 @@ public:
         : m_expected(expectedBytes), m_bioProperty(bioProperty) {}
     void feed(const char* p, qsizetype n);
     RowsRead finish();
+    // The rows of a whole mapped text, as feed and finish give them: the first block is read as feed reads it,
+    // the lines after it on workers, whose pages of the file are given back as they go. progress hears of the
+    // bytes read; when it answers false the read stops and *cancelled is set.
+    RowsRead readMapped(MappedFile& file, const ReadProgress& progress, bool* cancelled);
 
 private:
+    struct RowLine {
+        qsizetype nameEnd, from, to; // the name p[0..nameEnd), the residues p[from..to)
+    };
+    struct Part;
+    static bool rowLine(const char* p, qsizetype n, RowLine* out);
     void read(const char* p, qsizetype n);
     void line(const char* p, qsizetype n);
+    qsizetype knownRow(const char* name, qsizetype n, qsizetype next) const;
     qsizetype rowFor(const char* name, qsizetype n);
+    bool readParts(MappedFile& file, qint64 from, qint64 to, const ReadProgress& progress, bool* cancelled);
+    void readPart(MappedFile& file, Part& part, bool count, std::atomic<bool>& stop, std::atomic<qint64>& done) const;
     void reserveRows();
 
     TextDecoder m_decoder;

@@ -33,11 +33,29 @@ RowsRead readWholeFileWith(const QString& path, RowsRead (*reader)(const QByteAr
 
 bool readFileChunks(const QString& path, const std::function<void(const char*, qsizetype)>& sink, qint64* size,
                     const ReadProgress& progress, bool* cancelled) {
+    constexpr qint64 kChunk = 1 << 20;
+    MappedFile mapped;
+    if (mapped.openMapped(path)) {
+        // Chunks of the mapping, not copies; the pages read are given back as the read moves on.
+        const qint64 total = mapped.size();
+        if (size) *size = total;
+        const char* p = mapped.bytes().constData();
+        for (qint64 done = 0; done < total;) {
+            const qint64 n = std::min(kChunk, total - done);
+            sink(p + done, qsizetype(n));
+            done += n;
+            mapped.releaseBefore(done);
+            if (progress && !progress(done, total)) {
+                if (cancelled) *cancelled = true;
+                return true;
+            }
+        }
+        return !mapped.cutShort();
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const qint64 total = f.size();
     if (size) *size = total;
-    constexpr qint64 kChunk = 1 << 20;
     std::vector<char> buffer(kChunk);
     qint64 done = 0;
     for (;;) {
@@ -65,53 +83,72 @@ QString nameText(const char* p, qsizetype n) {
 }
 
 namespace {
-// Appends the bytes of p[0..n) that keep() takes, the first `from` of them known to be kept; counts the others
-// that count() names.
-template <typename Keep, typename Count>
-void appendKept(QByteArray& residues, const char* p, qsizetype n, qint64* dropped, Keep keep, Count count,
-                qsizetype from = 0) {
+// Appends the bytes of p[0..n) that keep() takes to out, the first `from` of them known to be kept; counts the
+// others that count() names.
+template <typename Out, typename Keep, typename Count>
+void appendKept(Out& out, const char* p, qsizetype n, qint64* dropped, Keep keep, Count count, qsizetype from = 0) {
     const char* run = p;
     const char* end = p + n;
     for (const char* q = p + from; q < end; ++q) {
         if (keep(uchar(*q))) continue;
-        residues.append(run, qsizetype(q - run));
+        out.append(run, qsizetype(q - run));
         run = q + 1;
         if (count(*q)) ++*dropped;
     }
-    residues.append(run, qsizetype(end - run));
+    out.append(run, qsizetype(end - run));
 }
 
-// How many of the first bytes of p[0..n), in steps of 16, are all residues of the sequence type (isResidueOf).
+// Outputs of appendKept that count the kept bytes, or copy them into memory that holds them.
+struct KeptCount {
+    qsizetype n = 0;
+    void append(const char*, qsizetype k) { n += k; }
+};
+struct KeptCopy {
+    char* to;
+    void append(const char* p, qsizetype k) {
+        std::memcpy(to, p, size_t(k));
+        to += k;
+    }
+};
+
 #if defined(ALX_RESIDUES_SSE2)
-// The 32-bit build's processor baseline has no SSE2, so there the loop is compiled for it and chosen at run time.
-#if !defined(__SSE2__)
-__attribute__((target("sse2")))
+// The 32-bit build's processor baseline has no SSE2, so there these are compiled for it and chosen at run time.
+#if defined(__SSE2__)
+#define ALX_SSE2
+#else
+#define ALX_SSE2 __attribute__((target("sse2")))
 #endif
-qsizetype
-residuePrefixSse2(const char* p, qsizetype n, qint64 bioProperty) {
-    qsizetype i = 0;
+ALX_SSE2 bool allResidues16(const char* q, qint64 bioProperty) {
     const __m128i blank = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7f);
     const __m128i beforeA = _mm_set1_epi8('a' - 1), afterZ = _mm_set1_epi8('z' + 1);
     const __m128i gap = _mm_set1_epi8('-'), dot = _mm_set1_epi8('.'), star = _mm_set1_epi8('*'),
                   query = _mm_set1_epi8('?');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        __m128i kept;
-        if (bioProperty == 2) {
-            // Printable ASCII but the blank; bytes from 0x80 on are negative here.
-            kept = _mm_and_si128(_mm_cmpgt_epi8(v, blank), _mm_cmplt_epi8(v, del));
-        } else {
-            const __m128i lower = _mm_or_si128(v, blank);
-            kept = _mm_and_si128(_mm_cmpgt_epi8(lower, beforeA), _mm_cmplt_epi8(lower, afterZ));
-            kept = _mm_or_si128(_mm_or_si128(kept, _mm_cmpeq_epi8(v, gap)), _mm_cmpeq_epi8(v, dot));
-            kept = _mm_or_si128(_mm_or_si128(kept, _mm_cmpeq_epi8(v, star)), _mm_cmpeq_epi8(v, query));
-        }
-        if (_mm_movemask_epi8(kept) != 0xffff) break;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    __m128i kept;
+    if (bioProperty == 2) {
+        // Printable ASCII but the blank; bytes from 0x80 on are negative here.
+        kept = _mm_and_si128(_mm_cmpgt_epi8(v, blank), _mm_cmplt_epi8(v, del));
+    } else {
+        const __m128i lower = _mm_or_si128(v, blank);
+        kept = _mm_and_si128(_mm_cmpgt_epi8(lower, beforeA), _mm_cmplt_epi8(lower, afterZ));
+        kept = _mm_or_si128(_mm_or_si128(kept, _mm_cmpeq_epi8(v, gap)), _mm_cmpeq_epi8(v, dot));
+        kept = _mm_or_si128(_mm_or_si128(kept, _mm_cmpeq_epi8(v, star)), _mm_cmpeq_epi8(v, query));
     }
+    return _mm_movemask_epi8(kept) == 0xffff;
+}
+
+ALX_SSE2 qsizetype residuePrefixSse2(const char* p, qsizetype n, qint64 bioProperty) {
+    qsizetype i = 0;
+    for (; i + 16 <= n; i += 16)
+        if (!allResidues16(p + i, bioProperty)) return i;
+    // The last bytes, as the 16 that end the line.
+    if (i < n && n >= 16 && allResidues16(p + n - 16, bioProperty)) return n;
     return i;
 }
 #endif
 
+// How many of the first bytes of p[0..n), in steps of 16 (or all n), are all residues of the sequence type
+// (isResidueOf).
 qsizetype residuePrefix(const char* p, qsizetype n, qint64 bioProperty) {
 #if defined(__SSE2__)
     return residuePrefixSse2(p, n, bioProperty);
@@ -131,7 +168,9 @@ void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64* dr
     appendKept(residues, p, n, dropped, isResidueByte, [](char) { return true; });
 }
 
-void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bioProperty, qint64* dropped) {
+namespace {
+template <typename Out>
+void appendResiduesTo(Out& residues, const char* p, qsizetype n, qint64 bioProperty, qint64* dropped) {
     const auto keep = [bioProperty](uchar c) { return isResidueOf(bioProperty, c); };
     const auto count = [](char c) { return c != ' ' && c != '\t'; };
     if (bioProperty < 0 || bioProperty > 3) return appendKept(residues, p, n, dropped, keep, count);
@@ -147,6 +186,24 @@ void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bio
     const std::array<bool, 256>& table = kResidue[size_t(bioProperty)];
     appendKept(
         residues, p, n, dropped, [&table](uchar c) { return table[c]; }, count, whole);
+}
+} // namespace
+
+void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bioProperty, qint64* dropped) {
+    appendResiduesTo(residues, p, n, bioProperty, dropped);
+}
+
+qsizetype countResidues(const char* p, qsizetype n, qint64 bioProperty, qint64* dropped) {
+    KeptCount kept;
+    appendResiduesTo(kept, p, n, bioProperty, dropped);
+    return kept.n;
+}
+
+char* copyResidues(char* to, const char* p, qsizetype n, qint64 bioProperty) {
+    KeptCopy kept{to};
+    qint64 dropped = 0;
+    appendResiduesTo(kept, p, n, bioProperty, &dropped);
+    return kept.to;
 }
 
 void failAsNoText(RowsRead& r, const TextDecoder& decoder) {

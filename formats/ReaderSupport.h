@@ -57,6 +57,10 @@ void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64* dr
 // Appends the residues of p[0..n) for a document of the sequence type (isResidueOf): blanks and tabs are left out
 // as layout, any other byte that is no residue is left out and counted.
 void appendResidues(QByteArray& residues, const char* p, qsizetype n, qint64 bioProperty, qint64* dropped);
+// That appendResidues, counted only: how many residues it would append (and the bytes left out are counted).
+qsizetype countResidues(const char* p, qsizetype n, qint64 bioProperty, qint64* dropped);
+// That appendResidues into memory that holds countResidues bytes at to: the end of what was written.
+char* copyResidues(char* to, const char* p, qsizetype n, qint64 bioProperty);
 inline bool isResidueByte(uchar c) {
     return (c >= 0x20 && c < 0x7F) || c == '\t';
 }

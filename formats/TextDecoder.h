@@ -16,6 +16,7 @@ public:
     void finish(const Body& body);
 
     bool refused() const { return m_state == State::Refused; }
+    bool plain() const { return m_state == State::Plain; } // bytes handed on as they are
     QString seemsToBe() const { return m_seemsToBe; }
 
 private:

@@ -20,7 +20,10 @@ void TextReader::endRecord() {
     if (m_state == State::Header) m_row->gSequenceName() = nameText(m_header.constData(), m_header.size());
     moveLeadingRun(*m_row, '-', true);
     m_row->gSequence().squeeze();
-    m_result.rows.push_back(std::move(m_row));
+    if (m_sink)
+        m_sink(m_row);
+    else
+        m_result.rows.push_back(std::move(m_row));
     m_row.reset();
 }
 
@@ -70,14 +73,14 @@ void TextReader::read(const char* p, qsizetype n) {
         }
         case State::Residues: {
             const char* e = ends.next(p);
-            appendResidues(m_row->gSequence(), p, qsizetype(e - p), m_bioProperty, &m_dropped);
+            if (m_residues) appendResidues(m_row->gSequence(), p, qsizetype(e - p), m_bioProperty, &m_dropped);
             p = e;
             if (p < end) m_state = State::LineStart;
             break;
         }
         case State::Plain: {
             const char* e = ends.next(p);
-            appendResidues(m_row->gSequence(), p, qsizetype(e - p), m_bioProperty, &m_dropped);
+            if (m_residues) appendResidues(m_row->gSequence(), p, qsizetype(e - p), m_bioProperty, &m_dropped);
             p = e < end ? e + 1 : e;
             break;
         }

@@ -13,6 +13,12 @@ public:
     // bioProperty: the sequence type of the document the rows go to, which decides what residues are.
     explicit TextReader(QString fileName, qint64 bioProperty = 2)
         : m_fileName(std::move(fileName)), m_bioProperty(bioProperty) {}
+    // Rows go to sink as each ends, not into finish()'s result. Without residues their residues are not read:
+    // counting the rows then costs a scan of the text.
+    void sendRowsTo(std::function<void(const SequencePtr&)> sink, bool residues = true) {
+        m_sink = std::move(sink);
+        m_residues = residues;
+    }
     void feed(const char* p, qsizetype n);
     RowsRead finish();
 
@@ -30,6 +36,8 @@ private:
     QByteArray m_header;
     bool m_headerEnded = false;
     SequencePtr m_row;
+    std::function<void(const SequencePtr&)> m_sink;
+    bool m_residues = true;
     RowsRead m_result;
     qint64 m_dropped = 0;
 };

@@ -242,7 +242,8 @@ bool Sequence::sameContents(const Sequence& o) const {
 
 void Sequence::encodeWithCoder(arc::Encoder& coder, int classVersion) const {
     coder.encodeObject(arc::String::make(m_gSequenceName, true));
-    coder.encodeObject(std::make_shared<arc::String>(m_gSequence, true));
+    // The residues are referenced by nothing else: the writer need not hold them once written.
+    coder.encodeUnheldObject(arc::String(m_gSequence, true));
     const bool wide = classVersion >= 2;
     if (wide) {
         coder.encodeInt('q', m_gFrontSpace);

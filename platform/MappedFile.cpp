@@ -78,6 +78,14 @@ MappedFile::~MappedFile() {
 }
 
 bool MappedFile::open(const QString& path) {
+    if (openMapped(path)) return true;
+    if (!m_file.isOpen()) return false;
+    // Pipes, files the system cannot map and an address space too small for the file are read as they are.
+    m_bytes = m_file.readAll();
+    return m_file.error() == QFileDevice::NoError;
+}
+
+bool MappedFile::openMapped(const QString& path) {
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = m_file.size();
@@ -90,13 +98,9 @@ bool MappedFile::open(const QString& path) {
         m_map = nullptr;
     }
 #endif
-    if (m_map) {
-        m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_map), qsizetype(size));
-        return true;
-    }
-    // Pipes, files the system cannot map and an address space too small for the file are read as they are.
-    m_bytes = m_file.readAll();
-    return m_file.error() == QFileDevice::NoError;
+    if (!m_map) return false;
+    m_bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_map), qsizetype(size));
+    return true;
 }
 
 bool MappedFile::cutShort() const {
@@ -117,5 +121,18 @@ void MappedFile::releaseBefore(qint64 offset) {
     m_released = end;
 #else
     Q_UNUSED(offset);
+#endif
+}
+
+void MappedFile::releaseRange(qint64 from, qint64 to) {
+#ifdef Q_OS_UNIX
+    if (!m_map) return;
+    static const qint64 page = qint64(sysconf(_SC_PAGESIZE));
+    const qint64 begin = std::max<qint64>(from, 0) + page - 1, end = std::min(to, size()) / page * page;
+    if (begin / page * page < end)
+        madvise(m_map + begin / page * page, size_t(end - begin / page * page), MADV_DONTNEED);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
 #endif
 }

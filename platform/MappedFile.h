@@ -20,11 +20,15 @@ public:
     ~MappedFile();
 
     bool open(const QString& path); // false when the file cannot be read
+    // open, but only mapped: false also when the file cannot be mapped (nothing is then read).
+    bool openMapped(const QString& path);
     // The bytes, valid while this object lives.
     const QByteArray& bytes() const { return m_bytes; }
     qint64 size() const { return m_bytes.size(); }
     // The bytes before offset will not be read again (they would be read back from the file if they were).
     void releaseBefore(qint64 offset);
+    // The whole pages of [from, to) will not be read again; safe from several threads on ranges apart.
+    void releaseRange(qint64 from, qint64 to);
     // The file was cut short by another program while it was mapped: what it lost read as zeros.
     bool cutShort() const;
 

@@ -270,6 +270,14 @@ void Encoder::encodeObject(const ObjectPtr& object) {
     writeObject(object);
 }
 
+void Encoder::encodeUnheldObject(const Object& object) {
+    static const QByteArray at("@");
+    writeTypes(at);
+    beginObject(nullptr, object.classChain());
+    object.encodeWithCoder(*this);
+    endObject();
+}
+
 void Encoder::encodeInt(char code, qint64 v) {
     writeTypes(QByteArray(1, code));
     writeInt(code, v);

@@ -29,6 +29,9 @@ public:
     // One-value groups. Objects are held until the encoder goes, so that no later object can
     // take the address, and with it the identity, of one already written.
     void encodeObject(const ObjectPtr& object);
+    // A one-value group of an object that nothing references again, written without being held: a later
+    // object may take its address. Its bytes are those of encodeObject.
+    void encodeUnheldObject(const Object& object);
     void encodeInt(char code, qint64 v);
     void encodeUInt(char code, quint64 v);
     void encodeReal(char code, double v);

@@ -299,3 +299,38 @@ TEST(AlnReader, ACutShortFileIsRefusedOrReadWhole) {
     EXPECT_TRUE(aln("CLUSTAL\n\n\na     ACGTAC\n      ***").failed) << "the conservation line is cut";
     EXPECT_TRUE(aln("CLUSTAL O(1.2").failed);
 }
+
+TEST(TextReaders, LongLinesAroundTheSixteenByteSteps) {
+    // One odd byte at each place of lines whose lengths fall on and beside the readers' 16-byte steps: a blank
+    // or tab ends a ClustalW line's residues (a count may follow) and is left out of FASTA; other bytes that are
+    // no residues are left out of both and said.
+    struct Odd {
+        char byte;
+        bool endsAlnResidues;
+        bool said;
+    };
+    const Odd odds[] = {
+        {' ', true, false}, {'\t', true, false}, {'\x01', false, true}, {'\x7f', false, true}, {'\xC3', false, true}};
+    for (const qsizetype length : {15, 16, 17, 31, 32, 33, 47, 48, 60, 65}) {
+        QByteArray line(length, 'A');
+        for (qsizetype i = 0; i < length; ++i)
+            line.data()[i] = "ACGTN"[i % 5];
+        for (const Odd& odd : odds) {
+            for (qsizetype at = 1; at < length; ++at) {
+                SCOPED_TRACE(testing::Message()
+                             << "length " << length << ", byte " << int(uchar(odd.byte)) << " at " << at);
+                QByteArray withOdd = line;
+                withOdd.data()[at] = odd.byte;
+                const QByteArray kept = line.left(at) + line.mid(at + 1);
+                const RowsRead f = text(">r\n" + withOdd + "\n>s\n" + line + "\n");
+                EXPECT_EQ(rowsOf(f), (std::vector<Row>{{"r", kept, 0}, {"s", line, 0}}));
+                EXPECT_EQ(f.alerts.size(), odd.said ? 1u : 0u);
+
+                const RowsRead a = aln("CLUSTAL\n\n\nr     " + withOdd + "\nsss   " + withOdd + " 12\n");
+                const QByteArray alnRow = odd.endsAlnResidues ? line.left(at) : kept;
+                EXPECT_EQ(rowsOf(a), (std::vector<Row>{{"r", alnRow, 0}, {"sss", alnRow, 0}}));
+                EXPECT_EQ(a.alerts.size(), odd.said ? 1u : 0u);
+            }
+        }
+    }
+}
