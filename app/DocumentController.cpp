@@ -189,9 +189,7 @@ bool DocumentController::saveDocument(MyDocumentWindow* window) {
         r.buttons = QStringList{tr("Save Anyway"), tr("Revert"), tr("Cancel")};
         const int answer = runAlert(r);
         if (answer == 1) {
-            std::vector<Diagnostic> alerts;
-            doc->revertToSaved(&alerts);
-            showDiagnostics(window, alerts);
+            revert(window);
             return false;
         }
         if (answer != 0) return false;
@@ -226,8 +224,26 @@ bool DocumentController::revertDocumentToSaved(MyDocumentWindow* window) {
     r.detail = tr("Your current changes will be lost.");
     r.buttons = QStringList{tr("Revert"), tr("Cancel")};
     if (runAlert(r) != 0) return false;
+    return revert(window);
+}
+
+bool DocumentController::revert(MyDocumentWindow* window) {
+    MyDocument* doc = window->document();
+    const QString path = doc->revertPath();
     std::vector<Diagnostic> alerts;
-    const bool ok = doc->revertToSaved(&alerts);
+    bool ok = false;
+    if (!path.isEmpty() && ReadProgressSheet::isBigFile(path)) {
+        // As an open: the file is read on a worker, and the document takes it only once it has been read whole.
+        ReadProgressSheet sheet(window, tr("Reverting to \"%1\"...").arg(QFileInfo(path).fileName()));
+        const QString type = MyDocument::typeForFile(path);
+        const FactorDic base = doc->readBase();
+        DocumentFileRead read;
+        if (!sheet.run([&](const ReadProgress& progress) { read = readDocumentFile(path, type, base, progress); }))
+            return false;
+        ok = doc->applyRevert(std::move(read), &alerts);
+    } else {
+        ok = doc->revertToSaved(&alerts);
+    }
     showDiagnostics(window, alerts);
     return ok;
 }
