@@ -135,7 +135,8 @@ void MyViewWidget::paintArea(QPainter& painter, const QRectF& area, double origi
     AlignmentPainter ap(m_metrics, m_view.gFont);
     ap.setGlyphCache(m_glyphs.get());
     ap.setFlip(canvasHeight(), originX, originY);
-    DrawList list;
+    DrawList& list = m_drawList;
+    list.ops.clear();
     if (withBase) renderer.renderBase(area, list);
     renderer.renderOverlays(area, list);
     ap.paint(painter, list);
@@ -156,7 +157,8 @@ void MyViewWidget::paintEvent(QPaintEvent*) {
     if (!(key == m_imageKey) || m_image.isNull()) {
         AlignmentRenderer renderer(m_view);
         renderer.setCellRuns(true);
-        DrawList list;
+        DrawList& list = m_drawList;
+        list.ops.clear();
         renderer.renderBase(area, list);
         // The same place and size: only the bands whose drawing changed are painted again.
         const bool sameFrame = !m_image.isNull() && key.x == m_imageKey.x && key.y == m_imageKey.y &&
