@@ -87,11 +87,23 @@ private:
             return m_selections;
     }
 
+    using RowLink = std::pair<const Sequence* const, Link<Sequence>>; // a node of m_rows
     SequencePtr frozenRow(const SequencePtr& live);
+    SequencePtr frozenRow(RowLink& link, const SequencePtr& live);
     template <typename R> std::shared_ptr<R> frozenRecord(const std::shared_ptr<R>& live);
-    void freezeArray(SequenceArray& a) {
-        for (auto& s : a)
-            s = frozenRow(s);
+    // The rows of an array; a row in the place it had at the last freeze finds its link there, unlooked-up.
+    void freezeArray(SequenceArray& a, std::vector<RowLink*>& placed) {
+        std::vector<RowLink*> now(a.size(), nullptr);
+        for (size_t i = 0; i < a.size(); ++i) {
+            SequencePtr& s = a[i];
+            if (!s) continue;
+            RowLink* link = i < placed.size() && placed[i] && placed[i]->first == s.get()
+                                ? placed[i]
+                                : &*m_rows.try_emplace(s.get()).first;
+            s = frozenRow(*link, s);
+            now[i] = link;
+        }
+        placed.swap(now);
     }
     template <typename R> void freezeArray(std::vector<std::shared_ptr<R>>& a) {
         for (auto& r : a)
@@ -121,7 +133,12 @@ private:
     }
 
     quint64 m_pass = 0;
+    size_t m_rowsReached = 0; // rows linked in this pass
     LinkMap<Sequence> m_rows;
+    // The links of the rows of gSequenceArray and gSuperSeqArray at the last freeze, by place. They point
+    // into m_rows, whose nodes stay where they are until erased: only rows unreached by a pass are, and
+    // these hold only rows reached by the last one.
+    std::vector<RowLink*> m_placedShown, m_placedSuper;
     LinkMap<SelectionDic> m_selections;
     LinkMap<BoxDic> m_boxes;
     LinkMap<FindDic> m_finds;
@@ -129,13 +146,18 @@ private:
 
 SequencePtr SnapshotUndo::Links::frozenRow(const SequencePtr& live) {
     if (!live) return nullptr;
-    Link<Sequence>& link = m_rows[live.get()];
+    return frozenRow(*m_rows.try_emplace(live.get()).first, live);
+}
+
+SequencePtr SnapshotUndo::Links::frozenRow(RowLink& node, const SequencePtr& live) {
+    Link<Sequence>& link = node.second;
     if (link.pass == m_pass) return link.frozen; // a row held by several arrays
     if (!link.frozen || !sameObject(link.live, live) || !unchanged(*live, *link.frozen)) {
         link.live = live;
         link.frozen = rowCopy(*live);
     }
     link.pass = m_pass;
+    ++m_rowsReached;
     return link.frozen;
 }
 
@@ -158,14 +180,20 @@ template <typename R> std::shared_ptr<R> SnapshotUndo::Links::frozenRecord(const
 
 std::shared_ptr<FactorDic> SnapshotUndo::Links::freeze(const FactorDic& live) {
     ++m_pass;
+    m_rowsReached = 0;
     auto snapshot = std::make_shared<FactorDic>(live); // the settings; the arrays are replaced below
-#define ALX_FREEZE_ARRAY(key, type) freezeArray(snapshot->key);
+    freezeArray(snapshot->gSequenceArray, m_placedShown);
+    freezeArray(snapshot->gSuperSeqArray, m_placedSuper);
+    auto freezeRecords = [this](auto& a) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(a)>, SequenceArray>) freezeArray(a);
+    };
+#define ALX_FREEZE_ARRAY(key, type) freezeRecords(snapshot->key);
     ALX_RECORD_ARRAY_KEYS(ALX_FREEZE_ARRAY)
 #undef ALX_FREEZE_ARRAY
     // The library is copied whole; its items name the frozen rows.
     snapshot->gRootDic = copyLibrary(live.gRootDic, [this](const SequencePtr& s) { return frozenRow(s); });
-    // Objects no longer in the document are forgotten.
-    sweep(m_rows);
+    // Objects no longer in the document are forgotten (rows only when some were not reached).
+    if (m_rowsReached != m_rows.size()) sweep(m_rows);
     sweep(m_selections);
     sweep(m_boxes);
     sweep(m_finds);
@@ -213,6 +241,8 @@ FactorDic SnapshotUndo::Links::thaw(const FactorDic& snapshot) {
 }
 
 void SnapshotUndo::Links::clear() {
+    m_placedShown.clear();
+    m_placedSuper.clear();
     m_rows.clear();
     m_selections.clear();
     m_boxes.clear();
