@@ -164,8 +164,10 @@ void MyViewWidget::paintEvent(QPaintEvent*) {
         const bool sameFrame = !m_image.isNull() && key.x == m_imageKey.x && key.y == m_imageKey.y &&
                                key.size == m_imageKey.size && key.dpr == m_imageKey.dpr;
         if (!sameFrame) {
-            m_image = QImage(viewport()->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            // Opaque, on white as renderArea draws: the screen takes it by plain copy, with no blending.
+            m_image = QImage(viewport()->size() * dpr, QImage::Format_RGB32);
             m_image.setDevicePixelRatio(dpr);
+            m_image.fill(Qt::white);
         }
         QPainter ip(&m_image);
         AlignmentPainter ap(m_metrics, m_view.gFont);
@@ -176,6 +178,7 @@ void MyViewWidget::paintEvent(QPaintEvent*) {
             const QRegion changed = m_bands.changedRegion(bands, viewport()->width());
             if (!changed.isEmpty()) {
                 ip.setClipRegion(changed);
+                ip.fillRect(QRect(QPoint(0, 0), viewport()->size()), Qt::white);
                 ap.paint(ip, list);
             }
         } else {
