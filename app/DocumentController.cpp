@@ -33,6 +33,14 @@ QString openFilter() {
         "Sequence files (*.alrx *.alra *.alro *.alrp *.scf *.ab1 *.abi *.fsa *.aln *.alcq *.txt *.fas *.fasta *.fa);;"
         "Alignarix documents (*.alrx *.alra *.alro *.alrp);;All files (*)");
 }
+
+// A big file read on a worker under the progress sheet, from base (readBase() of the document it is for).
+// False when it was cancelled; the caller applies what was read.
+bool readWithSheet(QWidget* parent, const QString& message, const QString& path, const QString& type,
+                   const FactorDic& base, DocumentFileRead* read) {
+    ReadProgressSheet sheet(parent, message);
+    return sheet.run([&](const ReadProgress& progress) { *read = readDocumentFile(path, type, base, progress); });
+}
 } // namespace
 
 DocumentController::DocumentController(UserDefaults& defaults, QObject* parent)
@@ -118,10 +126,9 @@ MyDocumentWindow* DocumentController::openDocument(const QString& path) {
     bool opened = false;
     if (ReadProgressSheet::isBigFile(path)) {
         // A big file is read on a worker; its window appears once the read has succeeded.
-        ReadProgressSheet sheet(nullptr, tr("Opening \"%1\"...").arg(QFileInfo(path).fileName()));
-        const FactorDic base = document->readBase();
         DocumentFileRead read;
-        if (!sheet.run([&](const ReadProgress& progress) { read = readDocumentFile(path, type, base, progress); }))
+        if (!readWithSheet(nullptr, tr("Opening \"%1\"...").arg(QFileInfo(path).fileName()), path, type,
+                           document->readBase(), &read))
             return nullptr;
         opened = document->applyRead(std::move(read), &alerts);
     } else {
@@ -234,11 +241,9 @@ bool DocumentController::revert(MyDocumentWindow* window) {
     bool ok = false;
     if (!path.isEmpty() && ReadProgressSheet::isBigFile(path)) {
         // As an open: the file is read on a worker, and the document takes it only once it has been read whole.
-        ReadProgressSheet sheet(window, tr("Reverting to \"%1\"...").arg(QFileInfo(path).fileName()));
-        const QString type = MyDocument::typeForFile(path);
-        const FactorDic base = doc->readBase();
         DocumentFileRead read;
-        if (!sheet.run([&](const ReadProgress& progress) { read = readDocumentFile(path, type, base, progress); }))
+        if (!readWithSheet(window, tr("Reverting to \"%1\"...").arg(QFileInfo(path).fileName()), path,
+                           MyDocument::typeForFile(path), doc->readBase(), &read))
             return false;
         ok = doc->applyRevert(std::move(read), &alerts);
     } else {
