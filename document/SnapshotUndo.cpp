@@ -2,6 +2,7 @@
 
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -64,6 +65,9 @@ bool sameSnapshot(FactorDic& fresh, const FactorDic& older) {
 class SnapshotUndo::Links {
 public:
     std::shared_ptr<FactorDic> freeze(const FactorDic& live);
+    // The same, with the live rows set aside while the rest is copied (the rows are frozen one by one):
+    // live is whole again when it returns, or throws.
+    std::shared_ptr<FactorDic> freeze(FactorDic& live);
     FactorDic thaw(const FactorDic& snapshot);
     void clear();
 
@@ -91,20 +95,26 @@ private:
     SequencePtr frozenRow(const SequencePtr& live);
     SequencePtr frozenRow(RowLink& link, const SequencePtr& live);
     template <typename R> std::shared_ptr<R> frozenRecord(const std::shared_ptr<R>& live);
-    // The rows of an array; a row in the place it had at the last freeze finds its link there, unlooked-up.
-    void freezeArray(SequenceArray& a, std::vector<RowLink*>& placed) {
+    // The frozen rows of a live array into out; a row in the place it had at the last freeze finds its link
+    // there, unlooked-up.
+    void freezeArray(const SequenceArray& a, SequenceArray& out, std::vector<RowLink*>& placed) {
         std::vector<RowLink*> now(a.size(), nullptr);
+        out.resize(a.size());
         for (size_t i = 0; i < a.size(); ++i) {
-            SequencePtr& s = a[i];
-            if (!s) continue;
+            const SequencePtr& s = a[i];
+            if (!s) {
+                out[i] = nullptr;
+                continue;
+            }
             RowLink* link = i < placed.size() && placed[i] && placed[i]->first == s.get()
                                 ? placed[i]
                                 : &*m_rows.try_emplace(s.get()).first;
-            s = frozenRow(*link, s);
+            out[i] = frozenRow(*link, s);
             now[i] = link;
         }
         placed.swap(now);
     }
+    std::shared_ptr<FactorDic> freezeInto(std::shared_ptr<FactorDic> snapshot, const FactorDic& live);
     template <typename R> void freezeArray(std::vector<std::shared_ptr<R>>& a) {
         for (auto& r : a)
             r = frozenRecord(r);
@@ -179,11 +189,35 @@ template <typename R> std::shared_ptr<R> SnapshotUndo::Links::frozenRecord(const
 }
 
 std::shared_ptr<FactorDic> SnapshotUndo::Links::freeze(const FactorDic& live) {
+    return freezeInto(std::make_shared<FactorDic>(live), live); // the settings; the arrays are replaced below
+}
+
+std::shared_ptr<FactorDic> SnapshotUndo::Links::freeze(FactorDic& live) {
+    struct SetAside {
+        FactorDic& d;
+        SequenceArray shown, super;
+        explicit SetAside(FactorDic& d) : d(d) {
+            shown.swap(d.gSequenceArray);
+            super.swap(d.gSuperSeqArray);
+        }
+        ~SetAside() {
+            d.gSequenceArray.swap(shown);
+            d.gSuperSeqArray.swap(super);
+        }
+    };
+    std::shared_ptr<FactorDic> snapshot;
+    {
+        const SetAside aside(live);
+        snapshot = std::make_shared<FactorDic>(std::as_const(live));
+    }
+    return freezeInto(std::move(snapshot), live);
+}
+
+std::shared_ptr<FactorDic> SnapshotUndo::Links::freezeInto(std::shared_ptr<FactorDic> snapshot, const FactorDic& live) {
     ++m_pass;
     m_rowsReached = 0;
-    auto snapshot = std::make_shared<FactorDic>(live); // the settings; the arrays are replaced below
-    freezeArray(snapshot->gSequenceArray, m_placedShown);
-    freezeArray(snapshot->gSuperSeqArray, m_placedSuper);
+    freezeArray(live.gSequenceArray, snapshot->gSequenceArray, m_placedShown);
+    freezeArray(live.gSuperSeqArray, snapshot->gSuperSeqArray, m_placedSuper);
     auto freezeRecords = [this](auto& a) {
         if constexpr (!std::is_same_v<std::decay_t<decltype(a)>, SequenceArray>) freezeArray(a);
     };
@@ -391,12 +425,20 @@ bool SnapshotUndo::takeBack(FactorDic& live) {
 }
 
 void SnapshotUndo::changeWillOccur(const FactorDic& live) {
+    keepBeforeChange(m_links->freeze(live));
+}
+
+void SnapshotUndo::changeWillOccur(FactorDic& live) {
+    keepBeforeChange(m_links->freeze(live));
+}
+
+void SnapshotUndo::keepBeforeChange(std::shared_ptr<FactorDic> frozen) {
     // With the counter at k the live state was restored from snapshot k. The snapshots above it go,
     // and so does snapshot k itself: the live state is kept again below. Keeping it as well would leave
     // two equal snapshots side by side, and a later undo from one to the other would show no change.
     if (m_gUndoCounter >= 0) drop(size_t(m_gUndoCounter), m_gUndoArray.size());
     m_gUndoCounter = -1;
-    keep(m_links->freeze(live));
+    keep(std::move(frozen));
 }
 
 bool SnapshotUndo::myUndo(FactorDic& live) {
