@@ -33,6 +33,14 @@ QString openFilter() {
         "Sequence files (*.alrx *.alra *.alro *.alrp *.scf *.ab1 *.abi *.fsa *.aln *.alcq *.txt *.fas *.fasta *.fa);;"
         "Alignarix documents (*.alrx *.alra *.alro *.alrp);;All files (*)");
 }
+
+// A big file read on a worker under the progress sheet, from base (readBase() of the document it is for).
+// False when it was cancelled; the caller applies what was read.
+bool readWithSheet(QWidget* parent, const QString& message, const QString& path, const QString& type,
+                   const FactorDic& base, DocumentFileRead* read) {
+    ReadProgressSheet sheet(parent, message);
+    return sheet.run([&](const ReadProgress& progress) { *read = readDocumentFile(path, type, base, progress); });
+}
 } // namespace
 
 DocumentController::DocumentController(UserDefaults& defaults, QObject* parent)
@@ -118,10 +126,9 @@ MyDocumentWindow* DocumentController::openDocument(const QString& path) {
     bool opened = false;
     if (ReadProgressSheet::isBigFile(path)) {
         // A big file is read on a worker; its window appears once the read has succeeded.
-        ReadProgressSheet sheet(nullptr, tr("Opening \"%1\"...").arg(QFileInfo(path).fileName()));
-        const FactorDic base = document->readBase();
         DocumentFileRead read;
-        if (!sheet.run([&](const ReadProgress& progress) { read = readDocumentFile(path, type, base, progress); }))
+        if (!readWithSheet(nullptr, tr("Opening \"%1\"...").arg(QFileInfo(path).fileName()), path, type,
+                           document->readBase(), &read))
             return nullptr;
         opened = document->applyRead(std::move(read), &alerts);
     } else {
@@ -189,9 +196,7 @@ bool DocumentController::saveDocument(MyDocumentWindow* window) {
         r.buttons = QStringList{tr("Save Anyway"), tr("Revert"), tr("Cancel")};
         const int answer = runAlert(r);
         if (answer == 1) {
-            std::vector<Diagnostic> alerts;
-            doc->revertToSaved(&alerts);
-            showDiagnostics(window, alerts);
+            revert(window);
             return false;
         }
         if (answer != 0) return false;
@@ -226,8 +231,24 @@ bool DocumentController::revertDocumentToSaved(MyDocumentWindow* window) {
     r.detail = tr("Your current changes will be lost.");
     r.buttons = QStringList{tr("Revert"), tr("Cancel")};
     if (runAlert(r) != 0) return false;
+    return revert(window);
+}
+
+bool DocumentController::revert(MyDocumentWindow* window) {
+    MyDocument* doc = window->document();
+    const QString path = doc->revertPath();
     std::vector<Diagnostic> alerts;
-    const bool ok = doc->revertToSaved(&alerts);
+    bool ok = false;
+    if (!path.isEmpty() && ReadProgressSheet::isBigFile(path)) {
+        // As an open: the file is read on a worker, and the document takes it only once it has been read whole.
+        DocumentFileRead read;
+        if (!readWithSheet(window, tr("Reverting to \"%1\"...").arg(QFileInfo(path).fileName()), path,
+                           MyDocument::typeForFile(path), doc->readBase(), &read))
+            return false;
+        ok = doc->applyRevert(std::move(read), &alerts);
+    } else {
+        ok = doc->revertToSaved(&alerts);
+    }
     showDiagnostics(window, alerts);
     return ok;
 }

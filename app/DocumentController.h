@@ -50,6 +50,9 @@ private:
     MyDocumentWindow* show(std::unique_ptr<class MyDocument> document);
     bool canClose(MyDocumentWindow* window);
     bool writeTo(MyDocumentWindow* window, const QString& path);
+    // The window's document reads its file again (a big file on a worker, with the progress sheet) and
+    // alerts say what went wrong; false when it was not read or the read was cancelled.
+    bool revert(MyDocumentWindow* window);
     void addRecent(const QString& path);
     void fillRecentMenu(MyDocumentWindow* window);
     // The open windows at the end of a window's Window menu, each with its changed mark; the window's own checked.

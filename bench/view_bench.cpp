@@ -1,6 +1,7 @@
 // The alignment view on 2,000 rows x 50,000 columns at 50 columns per line: a full relayout and one
 // after a keystroke, a whole repaint of a 1600 x 1000 viewport into an offscreen image (nothing
-// kept from the paint before but the cached residue cells), and a scroll to a block.
+// kept from the paint before but the cached residue cells and the rows' gap counts), and a scroll to a
+// block (rows not drawn before: no gap count kept).
 #include "BenchDocuments.h"
 #include "ui/MyViewWidget.h"
 

@@ -409,11 +409,20 @@ void MyDocument::saveIconImage(const QString& path, qint64 bioProperty) {
 }
 
 bool MyDocument::revertToSaved(std::vector<Diagnostic>* alerts) {
+    const QString path = revertPath();
+    if (path.isEmpty()) return false;
+    return applyRevert(readDocumentFile(path, typeForFile(path), readBase()), alerts);
+}
+
+QString MyDocument::revertPath() const {
     // A derived native name has not been written yet: the imported file is read again.
+    return m_nameDerived ? m_MyFilePath : m_fileName;
+}
+
+bool MyDocument::applyRevert(DocumentFileRead read, std::vector<Diagnostic>* alerts) {
     const bool derived = m_nameDerived;
     const QString name = m_fileName;
-    const QString path = derived ? m_MyFilePath : m_fileName;
-    if (path.isEmpty() || !readFromFile(path, typeForFile(path), alerts)) return false;
+    if (!applyRead(std::move(read), alerts)) return false;
     if (derived) {
         m_fileName = name;
         m_fileType = QStringLiteral("ALRX");

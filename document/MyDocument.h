@@ -130,6 +130,10 @@ public:
     void copySettingsToDefaults();
     // Reads the document's file again; the history and the changed mark go.
     bool revertToSaved(std::vector<Diagnostic>* alerts);
+    // The two halves of revertToSaved: the file it reads again (empty when there is none), and that file's
+    // read, read over the file alone from readBase(), made the document's. A failed read changes nothing.
+    QString revertPath() const;
+    bool applyRevert(DocumentFileRead read, std::vector<Diagnostic>* alerts);
     // After a Save As: the document refers to the written file.
     void setFileName(const QString& path, const QString& type = QStringLiteral("ALRX"));
     // Whether a plain save must ask before it replaces a file it did not write.

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -64,6 +65,9 @@ bool sameSnapshot(FactorDic& fresh, const FactorDic& older) {
 class SnapshotUndo::Links {
 public:
     std::shared_ptr<FactorDic> freeze(const FactorDic& live);
+    // The same, with the live rows set aside while the rest is copied (the rows are frozen one by one):
+    // live is whole again when it returns, or throws.
+    std::shared_ptr<FactorDic> freeze(FactorDic& live);
     FactorDic thaw(const FactorDic& snapshot);
     void clear();
 
@@ -87,12 +91,30 @@ private:
             return m_selections;
     }
 
+    using RowLink = std::pair<const Sequence* const, Link<Sequence>>; // a node of m_rows
     SequencePtr frozenRow(const SequencePtr& live);
+    SequencePtr frozenRow(RowLink& link, const SequencePtr& live);
     template <typename R> std::shared_ptr<R> frozenRecord(const std::shared_ptr<R>& live);
-    void freezeArray(SequenceArray& a) {
-        for (auto& s : a)
-            s = frozenRow(s);
+    // The frozen rows of a live array into out; a row in the place it had at the last freeze finds its link
+    // there, unlooked-up.
+    void freezeArray(const SequenceArray& a, SequenceArray& out, std::vector<RowLink*>& placed) {
+        std::vector<RowLink*> now(a.size(), nullptr);
+        out.resize(a.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            const SequencePtr& s = a[i];
+            if (!s) {
+                out[i] = nullptr;
+                continue;
+            }
+            RowLink* link = i < placed.size() && placed[i] && placed[i]->first == s.get()
+                                ? placed[i]
+                                : &*m_rows.try_emplace(s.get()).first;
+            out[i] = frozenRow(*link, s);
+            now[i] = link;
+        }
+        placed.swap(now);
     }
+    std::shared_ptr<FactorDic> freezeInto(std::shared_ptr<FactorDic> snapshot, const FactorDic& live);
     template <typename R> void freezeArray(std::vector<std::shared_ptr<R>>& a) {
         for (auto& r : a)
             r = frozenRecord(r);
@@ -121,7 +143,12 @@ private:
     }
 
     quint64 m_pass = 0;
+    size_t m_rowsReached = 0; // rows linked in this pass
     LinkMap<Sequence> m_rows;
+    // The links of the rows of gSequenceArray and gSuperSeqArray at the last freeze, by place. They point
+    // into m_rows, whose nodes stay where they are until erased: only rows unreached by a pass are, and
+    // these hold only rows reached by the last one.
+    std::vector<RowLink*> m_placedShown, m_placedSuper;
     LinkMap<SelectionDic> m_selections;
     LinkMap<BoxDic> m_boxes;
     LinkMap<FindDic> m_finds;
@@ -129,13 +156,18 @@ private:
 
 SequencePtr SnapshotUndo::Links::frozenRow(const SequencePtr& live) {
     if (!live) return nullptr;
-    Link<Sequence>& link = m_rows[live.get()];
+    return frozenRow(*m_rows.try_emplace(live.get()).first, live);
+}
+
+SequencePtr SnapshotUndo::Links::frozenRow(RowLink& node, const SequencePtr& live) {
+    Link<Sequence>& link = node.second;
     if (link.pass == m_pass) return link.frozen; // a row held by several arrays
     if (!link.frozen || !sameObject(link.live, live) || !unchanged(*live, *link.frozen)) {
         link.live = live;
         link.frozen = rowCopy(*live);
     }
     link.pass = m_pass;
+    ++m_rowsReached;
     return link.frozen;
 }
 
@@ -157,15 +189,45 @@ template <typename R> std::shared_ptr<R> SnapshotUndo::Links::frozenRecord(const
 }
 
 std::shared_ptr<FactorDic> SnapshotUndo::Links::freeze(const FactorDic& live) {
+    return freezeInto(std::make_shared<FactorDic>(live), live); // the settings; the arrays are replaced below
+}
+
+std::shared_ptr<FactorDic> SnapshotUndo::Links::freeze(FactorDic& live) {
+    struct SetAside {
+        FactorDic& d;
+        SequenceArray shown, super;
+        explicit SetAside(FactorDic& d) : d(d) {
+            shown.swap(d.gSequenceArray);
+            super.swap(d.gSuperSeqArray);
+        }
+        ~SetAside() {
+            d.gSequenceArray.swap(shown);
+            d.gSuperSeqArray.swap(super);
+        }
+    };
+    std::shared_ptr<FactorDic> snapshot;
+    {
+        const SetAside aside(live);
+        snapshot = std::make_shared<FactorDic>(std::as_const(live));
+    }
+    return freezeInto(std::move(snapshot), live);
+}
+
+std::shared_ptr<FactorDic> SnapshotUndo::Links::freezeInto(std::shared_ptr<FactorDic> snapshot, const FactorDic& live) {
     ++m_pass;
-    auto snapshot = std::make_shared<FactorDic>(live); // the settings; the arrays are replaced below
-#define ALX_FREEZE_ARRAY(key, type) freezeArray(snapshot->key);
+    m_rowsReached = 0;
+    freezeArray(live.gSequenceArray, snapshot->gSequenceArray, m_placedShown);
+    freezeArray(live.gSuperSeqArray, snapshot->gSuperSeqArray, m_placedSuper);
+    auto freezeRecords = [this](auto& a) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(a)>, SequenceArray>) freezeArray(a);
+    };
+#define ALX_FREEZE_ARRAY(key, type) freezeRecords(snapshot->key);
     ALX_RECORD_ARRAY_KEYS(ALX_FREEZE_ARRAY)
 #undef ALX_FREEZE_ARRAY
     // The library is copied whole; its items name the frozen rows.
     snapshot->gRootDic = copyLibrary(live.gRootDic, [this](const SequencePtr& s) { return frozenRow(s); });
-    // Objects no longer in the document are forgotten.
-    sweep(m_rows);
+    // Objects no longer in the document are forgotten (rows only when some were not reached).
+    if (m_rowsReached != m_rows.size()) sweep(m_rows);
     sweep(m_selections);
     sweep(m_boxes);
     sweep(m_finds);
@@ -213,6 +275,8 @@ FactorDic SnapshotUndo::Links::thaw(const FactorDic& snapshot) {
 }
 
 void SnapshotUndo::Links::clear() {
+    m_placedShown.clear();
+    m_placedSuper.clear();
     m_rows.clear();
     m_selections.clear();
     m_boxes.clear();
@@ -361,12 +425,20 @@ bool SnapshotUndo::takeBack(FactorDic& live) {
 }
 
 void SnapshotUndo::changeWillOccur(const FactorDic& live) {
+    keepBeforeChange(m_links->freeze(live));
+}
+
+void SnapshotUndo::changeWillOccur(FactorDic& live) {
+    keepBeforeChange(m_links->freeze(live));
+}
+
+void SnapshotUndo::keepBeforeChange(std::shared_ptr<FactorDic> frozen) {
     // With the counter at k the live state was restored from snapshot k. The snapshots above it go,
     // and so does snapshot k itself: the live state is kept again below. Keeping it as well would leave
     // two equal snapshots side by side, and a later undo from one to the other would show no change.
     if (m_gUndoCounter >= 0) drop(size_t(m_gUndoCounter), m_gUndoArray.size());
     m_gUndoCounter = -1;
-    keep(m_links->freeze(live));
+    keep(std::move(frozen));
 }
 
 bool SnapshotUndo::myUndo(FactorDic& live) {

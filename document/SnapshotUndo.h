@@ -25,6 +25,9 @@ public:
 
     // Before every change of the document: keeps the state that the change starts from.
     void changeWillOccur(const FactorDic& live);
+    // The same for the live dictionary itself, copied with its rows set aside for the copy (they are
+    // frozen one by one): it is whole again when this returns, or throws.
+    void changeWillOccur(FactorDic& live);
     // Replace the contents of live (the object stays; its rows and records become new objects) with the
     // nearest older, or newer, snapshot that differs from it. The live gTheMode stays. False, with live
     // untouched, when there is none.
@@ -72,6 +75,7 @@ private:
     bool holdsSameState(FactorDic& fresh, const Stored& older) const;
 
     void keep(std::shared_ptr<FactorDic> now);
+    void keepBeforeChange(std::shared_ptr<FactorDic> frozen);
     // Counts the row chunks of a snapshot that is kept (+1) or dropped (-1), and the frozen rows of
     // the chunks that come or go.
     void account(const Stored& snapshot, int sign);

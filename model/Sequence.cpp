@@ -97,8 +97,18 @@ bool sameExtras(const ExtraEntries& a, const ExtraEntries& b) {
     return true;
 }
 
+namespace {
+// Texts that share their buffer need no scan of it (a row and its undo copy share theirs until one is edited).
+bool sameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
+    return a.has_value() == b.has_value() && (!a || sameText(*a, *b));
+}
+} // namespace
+
 bool SequenceDic::operator==(const SequenceDic& o) const {
-    return direction == o.direction && date == o.date && waveSamples == o.waveSamples && version == o.version &&
+    return direction == o.direction && sameText(date, o.date) && waveSamples == o.waveSamples && version == o.version &&
            color == o.color && sameExtras(extras, o.extras);
 }
 
@@ -232,7 +242,7 @@ bool Sequence::sameContents(const Sequence& o) const {
     const bool sameResidues =
         (m_gSequence.constData() == o.m_gSequence.constData() && m_gSequence.size() == o.m_gSequence.size()) ||
         m_gSequence == o.m_gSequence;
-    if (m_gSequenceName != o.m_gSequenceName || !sameResidues || m_gFrontSpace != o.m_gFrontSpace ||
+    if (!sameText(m_gSequenceName, o.m_gSequenceName) || !sameResidues || m_gFrontSpace != o.m_gFrontSpace ||
         m_gStartNumber != o.m_gStartNumber || m_bNameSelected != o.m_bNameSelected ||
         m_gSequenceDic != o.m_gSequenceDic)
         return false;

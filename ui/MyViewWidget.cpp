@@ -135,7 +135,8 @@ void MyViewWidget::paintArea(QPainter& painter, const QRectF& area, double origi
     AlignmentPainter ap(m_metrics, m_view.gFont);
     ap.setGlyphCache(m_glyphs.get());
     ap.setFlip(canvasHeight(), originX, originY);
-    DrawList list;
+    DrawList& list = m_drawList;
+    list.ops.clear();
     if (withBase) renderer.renderBase(area, list);
     renderer.renderOverlays(area, list);
     ap.paint(painter, list);
@@ -156,14 +157,17 @@ void MyViewWidget::paintEvent(QPaintEvent*) {
     if (!(key == m_imageKey) || m_image.isNull()) {
         AlignmentRenderer renderer(m_view);
         renderer.setCellRuns(true);
-        DrawList list;
+        DrawList& list = m_drawList;
+        list.ops.clear();
         renderer.renderBase(area, list);
         // The same place and size: only the bands whose drawing changed are painted again.
         const bool sameFrame = !m_image.isNull() && key.x == m_imageKey.x && key.y == m_imageKey.y &&
                                key.size == m_imageKey.size && key.dpr == m_imageKey.dpr;
         if (!sameFrame) {
-            m_image = QImage(viewport()->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            // Opaque, on white as renderArea draws: the screen takes it by plain copy, with no blending.
+            m_image = QImage(viewport()->size() * dpr, QImage::Format_RGB32);
             m_image.setDevicePixelRatio(dpr);
+            m_image.fill(Qt::white);
         }
         QPainter ip(&m_image);
         AlignmentPainter ap(m_metrics, m_view.gFont);
@@ -174,6 +178,7 @@ void MyViewWidget::paintEvent(QPaintEvent*) {
             const QRegion changed = m_bands.changedRegion(bands, viewport()->width());
             if (!changed.isEmpty()) {
                 ip.setClipRegion(changed);
+                ip.fillRect(QRect(QPoint(0, 0), viewport()->size()), Qt::white);
                 ap.paint(ip, list);
             }
         } else {

@@ -120,6 +120,7 @@ private:
     QImage m_image;
     ImageKey m_imageKey;
     PaintBands m_bands; // what the bands of m_image show
+    DrawList m_drawList; // each paint's list, emptied and filled again in the buffer of the one before
     std::function<void(const QString&)> m_status;
     std::function<void(bool)> m_rangeSelection;
     std::function<void(const SequencePtr&, qint64)> m_cursorMoved;

@@ -117,6 +117,7 @@ double AlignmentRenderer::nameX(double width) const {
 }
 
 void AlignmentRenderer::renderBase(const QRectF& area, DrawList& out) const {
+    m_view.gapCounts().beginPass();
     out.fill(area.x(), area.top(), area.width(), area.height(), packColor(m_view.gBackGroundColor));
     const size_t firstBox = out.ops.size();
     _drawBox(true, area, out); // filled boxes lie under the text
@@ -181,7 +182,7 @@ void AlignmentRenderer::renderBlock(qsizetype b, const QRectF& area, const std::
         out.text(name, nameX(nw), rowY + (double(lh) - textHeight) / 2, nw, textHeight, fore);
 
         const qint64 f = s->gFrontSpace(), L = qint64(s->gSequence().size());
-        const qint64 gaps = s->HiFnCount(firstColumn - 1);
+        const qint64 gaps = v.gapCounts().HiFnCount(*s, firstColumn - 1);
         auto zero = [&v](qint64 value) { return Sequence::skipZero(value, v.gb0UnCount); };
         const double numberEnd = double(v.gNameMargin) + double(v.gLogSeqNumMax()) * w8;
         if (v.bLeftNumber) {

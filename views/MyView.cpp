@@ -105,8 +105,11 @@ void MyView::makeBOXs() {
     for (size_t r = 0; r < shown.size(); ++r) {
         const Sequence& s = *shown[r];
         NameWidth& name = m_nameWidths[r];
-        if (!sameRows || name.name != s.gSequenceName())
-            name = {s.gSequenceName(), m_metrics->width(gFont, s.gSequenceName())};
+        // The kept name shares the row's buffer until the row is renamed: no scan of it then.
+        const QString& now = s.gSequenceName();
+        if (!sameRows ||
+            ((name.name.constData() != now.constData() || name.name.size() != now.size()) && name.name != now))
+            name = {now, m_metrics->width(gFont, now)};
         const double w = name.width;
         if (w > double(m_gNameLenMax)) m_gNameLenMax = qint64(w);
         const qint64 f = s.gFrontSpace(), L = seqLength(s), start = s.gStartNumber();

@@ -3,6 +3,7 @@
 #include "analysis/IdentityRules.h"
 #include "model/FactorDic.h"
 #include "views/DrawBoxArray.h"
+#include "views/GapCounts.h"
 #include "views/MyViewRecords.h"
 #include "views/TextMetrics.h"
 
@@ -64,6 +65,8 @@ public:
 
     QSizeF frameSize() const { return m_frame; }
     const DrawBoxArray& gDrawBoxArray() const { return m_gDrawBoxArray; }
+    // The rows' gap counts as the last drawings left them (a drawing changes nothing in the document).
+    GapCounts& gapCounts() const { return m_gapCounts; }
     qint64 gFrontLenMin() const { return m_gFrontLenMin; }
     qint64 gSeqLenMax() const { return m_gSeqLenMax; }
     qint64 gLogSeqNumMax() const { return m_gLogSeqNumMax; }
@@ -193,6 +196,7 @@ private:
         double width = 0;
     };
     std::vector<NameWidth> m_nameWidths;
+    mutable GapCounts m_gapCounts;
     Font m_layoutFont;
     const TextMetrics* m_layoutMetrics = nullptr;
     qint64 m_gFrontLenMin = 0, m_gSeqLenMax = 1, m_gLogSeqNumMax = 1, m_gNameLenMax = 1, m_gSeqNumMax = 1;

@@ -78,6 +78,22 @@ bool recordsNameOwnRows(const FactorDic& d) {
 }
 
 // Distinct changes, one of each kind.
+// Whether the rows of a snapshot stand for the live rows one to one: a row held by both arrays, or twice, is
+// one frozen row, and two live rows are two.
+bool sameRowIdentities(const FactorDic& live, const FactorDic& snapshot) {
+    std::unordered_map<const Sequence*, const Sequence*> toFrozen, toLive;
+    auto pair = [&](const SequenceArray& a, const SequenceArray& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            auto [f, newLive] = toFrozen.try_emplace(a[i].get(), b[i].get());
+            auto [l, newFrozen] = toLive.try_emplace(b[i].get(), a[i].get());
+            if (f->second != b[i].get() || l->second != a[i].get() || a[i] == b[i]) return false;
+        }
+        return true;
+    };
+    return pair(live.gSequenceArray, snapshot.gSequenceArray) && pair(live.gSuperSeqArray, snapshot.gSuperSeqArray);
+}
+
 const std::vector<std::function<void(FactorDic&)>>& changes() {
     static const std::vector<std::function<void(FactorDic&)>> list = {
         [](FactorDic& d) { d.gSequenceArray[0]->insertString("T", 3); },
@@ -505,6 +521,11 @@ TEST(SnapshotUndo, RandomHistoryFollowsTheStates) {
             for (auto& r : d.gDeltaBoxArray)
                 r->Sequence = copyOf(r->Sequence);
         },
+        [&](FactorDic& d) { // rows change places
+            if (d.gSequenceArray.size() > 1)
+                std::swap(d.gSequenceArray[pick(d.gSequenceArray.size())], d.gSequenceArray.back());
+            if (pick(2)) std::reverse(d.gSuperSeqArray.begin(), d.gSuperSeqArray.end());
+        },
         [](FactorDic&) {}, // a change that changes nothing
     };
 
@@ -514,6 +535,7 @@ TEST(SnapshotUndo, RandomHistoryFollowsTheStates) {
         const size_t roll = pick(100);
         if (roll < 50) {
             undo.changeWillOccur(live);
+            ASSERT_TRUE(sameRowIdentities(live, *undo.snapshot(undo.count() - 1)));
             states.resize(cur + 1);
             edits[pick(edits.size())](live);
             if (!sameState(live, states[cur])) {

@@ -6,19 +6,22 @@
 #include <random>
 #include <vector>
 
-// Against a plain count over every length and start around the eight-byte steps and the 255-step lanes.
+// Against a plain count over every length and start around the eight- and 64-byte steps and where the
+// lanes are added up (255 eight-byte steps, 63 64-byte steps).
 TEST(ByteCount, SameAsAPlainCount) {
     std::mt19937 rng(7);
-    std::vector<char> bytes(5000);
+    std::vector<char> bytes(5100);
     for (char& b : bytes)
         b = "-A-\xad\x2d\0C"[rng() % 7];
-    for (int start : {0, 1, 3, 7}) {
-        for (qint64 n : {0, 1, 7, 8, 9, 15, 16, 17, 2039, 2040, 2041, 2047, 2048, 4096, 4990}) {
+    for (int start : {0, 1, 3, 7, 15}) {
+        for (qint64 n : {0,    1,    7,    8,    9,    15,   16,   17,   63,   64,   65,   127,
+                         2039, 2040, 2041, 2047, 2048, 4031, 4032, 4033, 4095, 4096, 4097, 4990}) {
             const char* p = bytes.data() + start;
             for (char c : {'-', 'A', '\0', '\xad'})
                 EXPECT_EQ(countByte(p, n, c), std::count(p, p + n, c)) << start << " " << n << " " << int(c);
         }
     }
-    const std::vector<char> gaps(4000, '-');
-    EXPECT_EQ(countByte(gaps.data(), 4000, '-'), 4000); // every lane full
+    const std::vector<char> gaps(9000, '-');
+    for (qint64 n : {4000, 4032, 8064, 9000}) // every lane full
+        EXPECT_EQ(countByte(gaps.data(), n, '-'), n);
 }

@@ -1,4 +1,4 @@
-// Big files open and insert on a worker with a progress sheet; Cancel leaves everything as it was.
+// Big files open, insert and revert on a worker with a progress sheet; Cancel leaves everything as it was.
 #include "ui/ReadProgressSheet.h"
 
 #include "WindowFixture.h"
@@ -130,4 +130,63 @@ TEST_F(ReadProgressSheetTest, CancelStopsTheReadAndTheSheetWaitsForIt) {
     EXPECT_FALSE(finished);
     EXPECT_LT(calls.load(), 100000);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST_F(ReadProgressSheetTest, RevertOfABigFileReadsWithTheSheetAndCancelKeepsTheEdits) {
+    const QString path = writeBig(QStringLiteral("big.fas"), 3);
+    MyDocumentWindow* w = controller->openDocument(path);
+    ASSERT_NE(w, nullptr);
+    MyDocument* doc = w->document();
+    doc->changeWillOccur();
+    doc->factorDic().gSequenceArray.pop_back();
+    doc->changeHadOccur();
+    const QByteArray edited = archiveFactorDic(doc->factorDic());
+    ASSERT_TRUE(doc->isDocumentEdited());
+
+    cancel = true;
+    w->action(QStringLiteral("revertDocumentToSaved:"))->trigger();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(archiveFactorDic(doc->factorDic()), edited);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->undoCount(), 1);
+    EXPECT_EQ(alerts.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString(); // the question only
+
+    cancel = false;
+    w->action(QStringLiteral("revertDocumentToSaved:"))->trigger();
+    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(barShown);
+    EXPECT_EQ(lastAll, QFileInfo(path).size());
+    EXPECT_EQ(lastDone, lastAll);
+    EXPECT_EQ(doc->factorDic().gSequenceArray.size(), 3u);
+    EXPECT_FALSE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->undoCount(), 0);
+    EXPECT_EQ(doc->MyFilePath(), path);
+    EXPECT_EQ(alerts.size(), 2) << alerts.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ReadProgressSheetTest, FailedRevertOfABigFileAlertsAndChangesNothing) {
+    MyDocumentWindow* w = controller->openDocument(writeBig(QStringLiteral("big.fas"), 3));
+    ASSERT_NE(w, nullptr);
+    MyDocument* doc = w->document();
+    const QString saved = dir.filePath(QStringLiteral("big.alrx"));
+    QString error;
+    ASSERT_TRUE(doc->writeToURL(saved, &error)) << error.toStdString();
+    doc->setFileName(saved);
+    doc->changeWillOccur();
+    doc->factorDic().gSequenceArray.pop_back();
+    doc->changeHadOccur();
+    const QByteArray edited = archiveFactorDic(doc->factorDic());
+
+    // The saved file is cut off by another program: still big, no longer whole.
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(ReadProgressSheet::kBigFile + 100));
+    file.close();
+    w->action(QStringLiteral("revertDocumentToSaved:"))->trigger();
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(alerts.size(), 2); // the question, then why the file could not be read
+    EXPECT_EQ(archiveFactorDic(doc->factorDic()), edited);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->undoCount(), 1);
+    EXPECT_EQ(doc->fileName(), saved);
 }
