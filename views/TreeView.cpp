@@ -1,6 +1,7 @@
 #include "views/TreeView.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -216,7 +217,8 @@ class LabelGrid {
 public:
     static constexpr double kCell = 32;
 
-    explicit LabelGrid(const LabelBoxes& boxes) : m_boxes(boxes), m_cells(boxes.x.size()) {
+    explicit LabelGrid(const LabelBoxes& boxes)
+        : m_boxes(boxes), m_cells(boxes.x.size()), m_found((boxes.x.size() + 63) / 64, 0) {
         for (size_t i = 0; i < m_cells.size(); ++i)
             if (!boxes.empty(i)) {
                 m_cells[i] = cellsOf(boxes.rect(i));
@@ -246,10 +248,9 @@ public:
         forEach(now, [](Cell& c) { ++c.labels; });
         if (corner) at(now.x0, now.y0).corners.push_back(quint32(i));
     }
-    // The labels after `after` that meet the area, ascending, in out. Returns what the pass is charged: the
-    // labels after `after` in the area's cells, or in a heap of labels (the cells hold the labels more than
-    // n / 4 times, where a plain walk over all of them is cheaper than sorting the heap) every label after it.
-    qint64 near(const QRectF& area, qsizetype after, std::vector<quint32>& out) {
+    // The labels after `after` that meet the area, ascending, in out: from the area's cells, or in a heap of
+    // labels (the cells hold the labels more than n / 4 times) by a plain walk over every label after it.
+    void near(const QRectF& area, qsizetype after, std::vector<quint32>& out) {
         out.clear();
         const double x0 = area.x(), y0 = area.y(), x1 = area.x() + area.width(), y1 = area.y() + area.height();
         const Cells c = cellsOf(area);
@@ -267,20 +268,26 @@ public:
                             (y0 <= y[j] + h[j]));
             }
             out.resize(k);
-            return qint64(n) - qint64(after + 1);
+            return;
         }
-        qint64 charged = 0;
         const Cells corners = clip({c.x0 - m_spanX, c.y0 - m_spanY, c.x1, c.y1});
+        // The labels found, marked in a bit set and read back in order.
+        size_t lo = m_found.size(), hi = 0;
         forEach(corners, [&](const Cell& cell) {
             for (quint32 j : cell.corners) {
                 const Cells& l = m_cells[j];
                 if (l.x1 < c.x0 || l.y1 < c.y0 || qsizetype(j) <= after) continue;
-                ++charged;
-                if (m_boxes.meets(j, x0, y0, x1, y1)) out.push_back(j);
+                if (!m_boxes.meets(j, x0, y0, x1, y1)) continue;
+                m_found[j >> 6] |= quint64(1) << (j & 63);
+                lo = std::min(lo, size_t(j >> 6));
+                hi = std::max(hi, size_t(j >> 6));
             }
         });
-        std::sort(out.begin(), out.end());
-        return charged;
+        for (size_t w = lo; w <= hi && w < m_found.size(); ++w) {
+            for (quint64 bits = m_found[w]; bits; bits &= bits - 1)
+                out.push_back(quint32(w * 64 + size_t(std::countr_zero(bits))));
+            m_found[w] = 0;
+        }
     }
 
 private:
@@ -336,6 +343,7 @@ private:
     const LabelBoxes& m_boxes;
     std::vector<Cells> m_cells;
     std::vector<quint32> m_placed; // the non-empty labels
+    std::vector<quint64> m_found;  // near's bit set, kept clear between calls
     std::vector<Cell> m_grid;
     qint64 m_x = 0, m_y = 0, m_w = 0, m_h = 0;
     qint64 m_spanX = 0, m_spanY = 0; // the widest and highest label, in cells less one
@@ -343,7 +351,13 @@ private:
 
 } // namespace
 
-int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxComparisons) {
+int TreeView::repellingPassesFor(qsizetype n) {
+    if (n < 2) return kMaxRepellingPasses;
+    const double pairs = double(n) * double(n - 1);
+    return int(std::clamp(std::ceil(double(kMaxRepellingPairs) / pairs), 1.0, double(kMaxRepellingPasses)));
+}
+
+int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
     LabelBoxes boxes;
     for (const NameRectDic& l : labels) {
         boxes.x.push_back(l.x);
@@ -354,16 +368,15 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxC
     LabelGrid grid(boxes);
     std::vector<quint32> candidates;
     int passes = 0;
-    qint64 comparisons = 0;
-    while (passes < maxPasses && comparisons < maxComparisons) {
+    while (passes < maxPasses) {
         ++passes;
         bool overlap = false;
         for (size_t i = 0; i < labels.size(); ++i) {
             if (boxes.empty(i)) continue;
             // Every label that can meet i while it moves less than `reach`; after as many hits, look again,
             // twice as far, so that a label in a heap looks only a few times.
-            double reach = LabelGrid::kCell;
-            comparisons += grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), -1, candidates);
+            double reach = 8;
+            grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), -1, candidates);
             int hits = 0;
             for (size_t c = 0; c < candidates.size(); ++c) {
                 const size_t j = candidates[c];
@@ -373,8 +386,7 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxC
                 overlap = true;
                 if (++hits >= reach) {
                     reach *= 2;
-                    comparisons +=
-                        grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), qsizetype(j), candidates);
+                    grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), qsizetype(j), candidates);
                     hits = 0;
                     c = size_t(-1);
                 }
@@ -409,7 +421,8 @@ void TreeView::reDrawRect(const QRectF& V) {
             l.x += o.x();
             l.y += o.y();
         }
-        m_passes = repel(m_gNameArray, kMaxRepellingPasses);
+        m_passes =
+            repel(m_gNameArray, m_maxPasses >= 0 ? m_maxPasses : repellingPassesFor(qsizetype(m_gNameArray.size())));
         for (const NameRectDic& l : m_gNameArray)
             B = unite(B, l.rect());
     } else {
