@@ -187,10 +187,10 @@ struct LabelBoxes {
     std::vector<double> x, y, w, h;
     bool empty(size_t i) const { return w[i] <= 0 || h[i] <= 0; }
     QRectF rect(size_t i) const { return QRectF(x[i], y[i], w[i], h[i]); }
-    // NSIntersectsRect of two labels.
+    // NSIntersectsRect of two labels, without branches.
     bool overlap(size_t i, size_t j) const {
-        if (empty(i) || empty(j)) return false;
-        return x[i] < x[j] + w[j] && x[j] < x[i] + w[i] && y[i] < y[j] + h[j] && y[j] < y[i] + h[i];
+        return (w[i] > 0) & (h[i] > 0) & (w[j] > 0) & (h[j] > 0) & (x[i] < x[j] + w[j]) & (x[j] < x[i] + w[i]) &
+               (y[i] < y[j] + h[j]) & (y[j] < y[i] + h[i]);
     }
     // Two overlapping labels move 1 point apart in x and in y each (i left and down when the centres are equal).
     bool pushApart(size_t i, size_t j) {
@@ -205,7 +205,7 @@ struct LabelBoxes {
     }
     // A label that meets the area, edges included.
     bool meets(size_t j, double x0, double y0, double x1, double y1) const {
-        return !empty(j) && x[j] <= x1 && x0 <= x[j] + w[j] && y[j] <= y1 && y0 <= y[j] + h[j];
+        return (w[j] > 0) & (h[j] > 0) & (x[j] <= x1) & (x0 <= x[j] + w[j]) & (y[j] <= y1) & (y0 <= y[j] + h[j]);
     }
 };
 
@@ -248,28 +248,15 @@ public:
         forEach(now, [](Cell& c) { ++c.labels; });
         if (corner) at(now.x0, now.y0).corners.push_back(quint32(i));
     }
-    // The labels after `after` that meet the area, ascending, in out: from the area's cells, or in a heap of
-    // labels (the cells hold the labels more than n / 4 times) by a plain walk over every label after it.
-    void near(const QRectF& area, qsizetype after, std::vector<quint32>& out) {
+    // The labels after `after` that meet the area, ascending, in out; false in a heap of labels (the cells hold
+    // the labels more than n / 4 times), where trying every label after `after` in turn is cheaper.
+    bool near(const QRectF& area, qsizetype after, std::vector<quint32>& out) {
         out.clear();
         const double x0 = area.x(), y0 = area.y(), x1 = area.x() + area.width(), y1 = area.y() + area.height();
         const Cells c = cellsOf(area);
-        const size_t n = m_cells.size();
         size_t inCells = 0;
         forEach(clip(c), [&](const Cell& cell) { inCells += size_t(cell.labels); });
-        if (inCells * 4 > n) {
-            // Without branches: most labels of a heap meet the area.
-            out.resize(n);
-            size_t k = 0;
-            const double *x = m_boxes.x.data(), *y = m_boxes.y.data(), *w = m_boxes.w.data(), *h = m_boxes.h.data();
-            for (size_t j = size_t(after + 1); j < n; ++j) {
-                out[k] = quint32(j);
-                k += size_t((w[j] > 0) & (h[j] > 0) & (x[j] <= x1) & (x0 <= x[j] + w[j]) & (y[j] <= y1) &
-                            (y0 <= y[j] + h[j]));
-            }
-            out.resize(k);
-            return;
-        }
+        if (inCells * 4 > m_cells.size()) return false;
         const Cells corners = clip({c.x0 - m_spanX, c.y0 - m_spanY, c.x1, c.y1});
         // The labels found, marked in a bit set and read back in order.
         size_t lo = m_found.size(), hi = 0;
@@ -288,6 +275,7 @@ public:
                 out.push_back(quint32(w * 64 + size_t(std::countr_zero(bits))));
             m_found[w] = 0;
         }
+        return true;
     }
 
 private:
@@ -298,11 +286,16 @@ private:
         qint32 labels = 0;            // labels that meet the cell
         std::vector<quint32> corners; // labels whose lower-left corner lies in it
     };
+    // std::floor as an integer, without the call.
+    static qint64 floorOf(double v) {
+        const qint64 t = qint64(v);
+        return double(t) > v ? t - 1 : t;
+    }
     static Cells cellsOf(const QRectF& r) {
         // x / 32 and x * (1 / 32) are the same number.
         constexpr double f = 1 / kCell;
-        return {qint64(std::floor(r.x() * f)), qint64(std::floor(r.y() * f)),
-                qint64(std::floor((r.x() + r.width()) * f)), qint64(std::floor((r.y() + r.height()) * f))};
+        return {floorOf(r.x() * f), floorOf(r.y() * f), floorOf((r.x() + r.width()) * f),
+                floorOf((r.y() + r.height()) * f)};
     }
     void widen(const Cells& c) {
         m_spanX = std::max(m_spanX, c.x1 - c.x0);
@@ -365,18 +358,19 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
         boxes.w.push_back(l.width);
         boxes.h.push_back(l.height);
     }
+    const size_t n = labels.size();
     LabelGrid grid(boxes);
     std::vector<quint32> candidates;
     int passes = 0;
     while (passes < maxPasses) {
         ++passes;
         bool overlap = false;
-        for (size_t i = 0; i < labels.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             if (boxes.empty(i)) continue;
             // Every label that can meet i while it moves less than `reach`; after as many hits, look again,
-            // twice as far, so that a label in a heap looks only a few times.
+            // twice as far, so that a label in a heap looks only a few times. In a heap, every label in turn.
             double reach = 8;
-            grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), -1, candidates);
+            size_t from = grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), -1, candidates) ? n : 0;
             int hits = 0;
             for (size_t c = 0; c < candidates.size(); ++c) {
                 const size_t j = candidates[c];
@@ -386,10 +380,18 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
                 overlap = true;
                 if (++hits >= reach) {
                     reach *= 2;
-                    grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), qsizetype(j), candidates);
+                    if (!grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), qsizetype(j), candidates)) {
+                        from = j + 1;
+                        break;
+                    }
                     hits = 0;
                     c = size_t(-1);
                 }
+            }
+            for (size_t j = from; j < n; ++j) {
+                if (j == i || !boxes.pushApart(i, j)) continue;
+                grid.moved(j);
+                overlap = true;
             }
             grid.moved(i);
         }
