@@ -6,6 +6,11 @@
 #include <numbers>
 #include <unordered_map>
 
+#if defined(__x86_64__) && !defined(ALIGNARIX32)
+#define ALIGNARIX_LABEL_SCAN_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -192,6 +197,8 @@ struct LabelBoxes {
         return (w[i] > 0) & (h[i] > 0) & (w[j] > 0) & (h[j] > 0) & (x[i] < x[j] + w[j]) & (x[j] < x[i] + w[i]) &
                (y[i] < y[j] + h[j]) & (y[j] < y[i] + h[i]);
     }
+    // The first label from `from` on that overlaps label i (i itself included), or the number of labels.
+    size_t nextOverlap(size_t i, size_t from) const;
     // Two overlapping labels move 1 point apart in x and in y each (i left and down when the centres are equal).
     bool pushApart(size_t i, size_t j) {
         if (!overlap(i, j)) return false;
@@ -208,6 +215,48 @@ struct LabelBoxes {
         return (w[j] > 0) & (h[j] > 0) & (x[j] <= x1) & (x0 <= x[j] + w[j]) & (y[j] <= y1) & (y0 <= y[j] + h[j]);
     }
 };
+
+#if defined(ALIGNARIX_LABEL_SCAN_AVX2)
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+// nextOverlap four labels at a time, by the same sums and comparisons.
+__attribute__((target("avx2"))) size_t nextOverlapAvx2(const LabelBoxes& b, size_t i, size_t from) {
+    const size_t n = b.x.size();
+    const double xi = b.x[i], yi = b.y[i], xi1 = b.x[i] + b.w[i], yi1 = b.y[i] + b.h[i];
+    const __m256d vx = _mm256_set1_pd(xi), vy = _mm256_set1_pd(yi), vx1 = _mm256_set1_pd(xi1),
+                  vy1 = _mm256_set1_pd(yi1), zero = _mm256_setzero_pd();
+    size_t j = from;
+    for (; j + 4 <= n; j += 4) {
+        const __m256d xj = _mm256_loadu_pd(b.x.data() + j), yj = _mm256_loadu_pd(b.y.data() + j);
+        const __m256d wj = _mm256_loadu_pd(b.w.data() + j), hj = _mm256_loadu_pd(b.h.data() + j);
+        const __m256d m = _mm256_and_pd(
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(wj, zero, _CMP_GT_OQ), _mm256_cmp_pd(hj, zero, _CMP_GT_OQ)),
+                          _mm256_and_pd(_mm256_cmp_pd(vx, _mm256_add_pd(xj, wj), _CMP_LT_OQ),
+                                        _mm256_cmp_pd(xj, vx1, _CMP_LT_OQ))),
+            _mm256_and_pd(_mm256_cmp_pd(vy, _mm256_add_pd(yj, hj), _CMP_LT_OQ), _mm256_cmp_pd(yj, vy1, _CMP_LT_OQ)));
+        if (const int bits = _mm256_movemask_pd(m)) return j + size_t(std::countr_zero(unsigned(bits)));
+    }
+    for (; j < n; ++j)
+        if (b.overlap(i, j)) return j;
+    return n;
+}
+
+// A heap: the labels near a label are more than one in kHeapShare, where trying all of them in turn is cheaper.
+const size_t kHeapShare = kHasAvx2 ? 32 : 8;
+#else
+const size_t kHeapShare = 8;
+#endif
+
+size_t LabelBoxes::nextOverlap(size_t i, size_t from) const {
+    const size_t n = x.size();
+    if (empty(i)) return n;
+#if defined(ALIGNARIX_LABEL_SCAN_AVX2)
+    if (kHasAvx2) return nextOverlapAvx2(*this, i, from);
+#endif
+    for (size_t j = from; j < n; ++j)
+        if (overlap(i, j)) return j;
+    return n;
+}
 
 // The labels by the grid cells their rectangles meet, kept up to date as they move, so that a label's turn
 // looks only at the labels near it. A cell keeps how many labels meet it and the labels whose lower-left
@@ -249,14 +298,14 @@ public:
         if (corner) at(now.x0, now.y0).corners.push_back(quint32(i));
     }
     // The labels after `after` that meet the area, ascending, in out; false in a heap of labels (the cells hold
-    // the labels more than n / 4 times), where trying every label after `after` in turn is cheaper.
+    // the labels more than n / kHeapShare times), where trying every label after `after` in turn is cheaper.
     bool near(const QRectF& area, qsizetype after, std::vector<quint32>& out) {
         out.clear();
         const double x0 = area.x(), y0 = area.y(), x1 = area.x() + area.width(), y1 = area.y() + area.height();
         const Cells c = cellsOf(area);
         size_t inCells = 0;
         forEach(clip(c), [&](const Cell& cell) { inCells += size_t(cell.labels); });
-        if (inCells * 4 > m_cells.size()) return false;
+        if (inCells * kHeapShare > m_cells.size()) return false;
         const Cells corners = clip({c.x0 - m_spanX, c.y0 - m_spanY, c.x1, c.y1});
         // The labels found, marked in a bit set and read back in order.
         size_t lo = m_found.size(), hi = 0;
@@ -388,8 +437,9 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
                     c = size_t(-1);
                 }
             }
-            for (size_t j = from; j < n; ++j) {
-                if (j == i || !boxes.pushApart(i, j)) continue;
+            for (size_t j = from; (j = boxes.nextOverlap(i, j)) < n; ++j) {
+                if (j == i) continue;
+                boxes.pushApart(i, j);
                 grid.moved(j);
                 overlap = true;
             }
