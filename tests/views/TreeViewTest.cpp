@@ -150,9 +150,11 @@ TEST(TreeView, TwoLabelsAtOnePointMoveApartUntilFree) {
 TEST(TreeView, GridRepellingEqualsThePlainPasses) {
     std::mt19937 rng(9);
     int cut = 0;
-    for (int round = 0; round < 40; ++round) {
-        const int n = 2 + int(rng() % 300);
-        const double spread = 5 + double(rng() % 400); // from one heap to scattered labels
+    for (int round = 0; round < 46; ++round) {
+        // The last rounds: many labels, a few dozen near each, where the grid looks again after many moves.
+        const bool many = round >= 40;
+        const int n = many ? 1200 : 2 + int(rng() % 300);
+        const double spread = many ? 150 + double(rng() % 500) : 5 + double(rng() % 400); // one heap to scattered
         std::vector<NameRectDic> labels;
         for (int i = 0; i < n; ++i) {
             const double w = rng() % 10 == 0 ? 0 : 5 + double(rng() % 80);
@@ -160,7 +162,7 @@ TEST(TreeView, GridRepellingEqualsThePlainPasses) {
                               double(rng() % unsigned(spread)), w, 10 + double(rng() % 10), QString()});
         }
         std::vector<NameRectDic> plain = labels;
-        const int maxPasses = 1 + int(rng() % 150);
+        const int maxPasses = 1 + int(rng() % (many ? 12 : 150));
         const int passes = TreeView::repel(labels, maxPasses);
         int plainPasses = 0;
         while (plainPasses < maxPasses) {
@@ -176,6 +178,25 @@ TEST(TreeView, GridRepellingEqualsThePlainPasses) {
         }
     }
     EXPECT_GT(cut, 0); // the bound did end some
+}
+
+// A label pushed a long way in its own turn meets a label beyond where the turn began, among many labels far away.
+TEST(TreeView, ALabelPushedFarMeetsLabelsBeyondItsStart) {
+    std::vector<NameRectDic> labels{{0, 0, 40, 10, "i"}};
+    // Labels to the left and below, each where i is when its turn comes to it: i moves right and up.
+    for (int k = 0; k < 12; ++k)
+        labels.push_back({-30.0 + k, k - 5.0, 40, 10, QString()});
+    labels.push_back({50, 15, 40, 10, "beyond"}); // 10 right of i at first; i reaches it after 12 pushes
+    for (int k = 0; k < 2000; ++k)
+        labels.push_back({10000 + 50.0 * (k % 40), 10000 + 20.0 * (k / 40), 40, 10, QString()});
+    std::vector<NameRectDic> plain = labels;
+    TreeView::repel(labels, 1);
+    TreeView::_nameRectRepelling(plain);
+    EXPECT_GT(plain[13].x, 50); // the plain pass did push it
+    for (size_t i = 0; i < labels.size(); ++i) {
+        ASSERT_EQ(labels[i].x, plain[i].x) << i;
+        ASSERT_EQ(labels[i].y, plain[i].y) << i;
+    }
 }
 
 // 2,000 passes at most, fewer for many labels: as many as plain passes compare 10^9 ordered pairs in.
