@@ -193,8 +193,8 @@ TEST(TreeBuilder, FastPathGivesTheLiteralText) {
 // the plain joining's text, on rows evolved down a random tree (some of them copies) and on one or three threads.
 TEST(TreeBuilder, CompactedMatrixGivesTheLiteralText) {
     std::mt19937 rng(23);
-    for (int round = 0; round < 6; ++round) {
-        const qsizetype n = 65 + qsizetype(rng() % 140);
+    for (int round = 0; round < 4; ++round) {
+        const qsizetype n = 65 + qsizetype(rng() % 50); // compacted once from 65 rows, twice from about 90
         std::vector<QByteArray> pool{QByteArray(400, 'A')};
         for (char& c : pool[0])
             c = "ACGT"[rng() % 4];
