@@ -65,7 +65,7 @@ std::vector<qsizetype> TreeBuilder::State::liveInOrder() const {
     return live;
 }
 
-std::optional<DistanceTree> TreeBuilder::build(const DistanceMatrix& M, const std::atomic<bool>* running,
+std::optional<DistanceTree> TreeBuilder::build(DistanceMatrix M, const std::atomic<bool>* running,
                                                const std::function<void(double)>& progress, int threads) {
     const qsizetype n = M.n;
     // Each step reads the whole reduced matrix twice and waits for every worker: a few threads fill the memory
@@ -77,7 +77,7 @@ std::optional<DistanceTree> TreeBuilder::build(const DistanceMatrix& M, const st
     s.pool = &pool;
     s.cap = n;
     s.N = n;
-    s.d = M.d;
+    s.d = std::move(M.d);
     s.tree.method = remaining() == 1 ? TreeMethod::UPGMA : TreeMethod::NeighborJoining;
     s.tree.nodes.reserve(size_t(2 * n));
     for (qsizetype i = 0; i < n; ++i) {
@@ -132,23 +132,50 @@ void TreeBuilder::join(State& s, Pair p) {
     --s.N;
 }
 
-// Fewer slots once half of them are dead: the live ones move together, in gDistanceArray order.
+// Fewer slots once a quarter of them are dead: the live ones move together, in gDistanceArray order, in the
+// matrix's own storage.
 void TreeBuilder::compact(State& s) {
     const std::vector<qsizetype> live = s.liveInOrder();
-    const qsizetype m = qsizetype(live.size());
-    std::vector<TreeReal> d(static_cast<size_t>(m * m));
-    for (qsizetype i = 0; i < m; ++i) {
-        const TreeReal* from = s.row(live[size_t(i)]);
+    const qsizetype m = qsizetype(live.size()), cap = s.cap;
+    // Each live row's live entries to its front, in order.
+    std::vector<TreeReal> tmp(static_cast<size_t>(m));
+    for (qsizetype r : live) {
+        TreeReal* row = s.row(r);
         for (qsizetype j = 0; j < m; ++j)
-            d[size_t(i * m + j)] = from[live[size_t(j)]];
+            tmp[size_t(j)] = row[live[size_t(j)]];
+        std::copy(tmp.begin(), tmp.end(), row);
     }
+    // Slot i takes the row of slot from[i]: live[i] for the first m, the dead slots after them; the rows move
+    // along the cycles of that permutation.
+    std::vector<qsizetype> from(live.begin(), live.end());
+    std::vector<char> isLive(static_cast<size_t>(cap), 0);
+    for (qsizetype r : live)
+        isLive[size_t(r)] = 1;
+    for (qsizetype r = 0; r < cap; ++r)
+        if (!isLive[size_t(r)]) from.push_back(r);
+    std::vector<char> done(static_cast<size_t>(cap), 0);
+    for (qsizetype start = 0; start < m; ++start) {
+        if (done[size_t(start)] || from[size_t(start)] == start) continue;
+        std::copy(s.row(start), s.row(start) + m, tmp.begin());
+        qsizetype i = start;
+        while (from[size_t(i)] != start) {
+            std::copy(s.row(from[size_t(i)]), s.row(from[size_t(i)]) + m, s.row(i));
+            done[size_t(i)] = 1;
+            i = from[size_t(i)];
+        }
+        std::copy(tmp.begin(), tmp.end(), s.row(i));
+        done[size_t(i)] = 1;
+    }
+    // Rows of m entries, packed: row i moves down from i x cap to i x m, past rows already moved.
+    for (qsizetype i = 1; i < m; ++i)
+        std::copy(s.row(i), s.row(i) + m, s.d.data() + size_t(i * m));
+    s.d.resize(size_t(m * m));
     std::vector<qsizetype> node(static_cast<size_t>(m));
     std::vector<qint64> pos(static_cast<size_t>(m));
     for (qsizetype i = 0; i < m; ++i) {
         node[size_t(i)] = s.node[size_t(live[size_t(i)])];
         pos[size_t(i)] = s.pos[size_t(live[size_t(i)])];
     }
-    s.d = std::move(d);
     s.node = std::move(node);
     s.pos = std::move(pos);
     s.cap = m;

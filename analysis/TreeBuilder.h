@@ -56,8 +56,9 @@ public:
     virtual ~TreeBuilder() = default;
     static std::unique_ptr<TreeBuilder> make(int method);
 
-    // The tree of the matrix; none when the running flag was cleared. threads 0: one per processor.
-    std::optional<DistanceTree> build(const DistanceMatrix& M, const std::atomic<bool>* running = nullptr,
+    // The tree of the matrix, joined in the matrix's own storage (pass it moved when it is not needed again);
+    // none when the running flag was cleared. threads 0: one per processor.
+    std::optional<DistanceTree> build(DistanceMatrix M, const std::atomic<bool>* running = nullptr,
                                       const std::function<void(double)>& progress = {}, int threads = 0);
 
 protected:

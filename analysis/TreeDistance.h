@@ -34,7 +34,7 @@ struct DistanceOutcome {
     QString alert;  // "tooSmallN", "noOverlap", "treeTooLarge", else empty
     QString detail; // "noOverlap": the pair without a site
     bool cancelled = false;
-    std::shared_ptr<const DistanceMatrix> matrix;
+    std::shared_ptr<DistanceMatrix> matrix;
     // Pairs whose distance has no finite value (saturated): given the largest distance of all.
     qint64 saturated = 0;
     qsizetype firstSaturatedI = -1, firstSaturatedJ = -1;

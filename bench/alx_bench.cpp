@@ -210,7 +210,7 @@ int tree(const char* in, const char* out, int method, bool protein, const char* 
         if (!f.commit()) return 1;
         timer.restart();
     }
-    const std::optional<DistanceTree> t = TreeBuilder::make(method)->build(*d.matrix, nullptr, {}, threads);
+    const std::optional<DistanceTree> t = TreeBuilder::make(method)->build(std::move(*d.matrix), nullptr, {}, threads);
     if (!t) return 1;
     const qint64 joinMs = timer.restart();
     const QString text = treeText(*t, names);

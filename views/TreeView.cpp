@@ -1,9 +1,15 @@
 #include "views/TreeView.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
+
+#if defined(__x86_64__) && !defined(ALIGNARIX32)
+#define ALIGNARIX_LABEL_SCAN_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -186,11 +192,13 @@ struct LabelBoxes {
     std::vector<double> x, y, w, h;
     bool empty(size_t i) const { return w[i] <= 0 || h[i] <= 0; }
     QRectF rect(size_t i) const { return QRectF(x[i], y[i], w[i], h[i]); }
-    // NSIntersectsRect of two labels.
+    // NSIntersectsRect of two labels, without branches.
     bool overlap(size_t i, size_t j) const {
-        if (empty(i) || empty(j)) return false;
-        return x[i] < x[j] + w[j] && x[j] < x[i] + w[i] && y[i] < y[j] + h[j] && y[j] < y[i] + h[i];
+        return (w[i] > 0) & (h[i] > 0) & (w[j] > 0) & (h[j] > 0) & (x[i] < x[j] + w[j]) & (x[j] < x[i] + w[i]) &
+               (y[i] < y[j] + h[j]) & (y[j] < y[i] + h[i]);
     }
+    // The first label from `from` on that overlaps label i (i itself included), or the number of labels.
+    size_t nextOverlap(size_t i, size_t from) const;
     // Two overlapping labels move 1 point apart in x and in y each (i left and down when the centres are equal).
     bool pushApart(size_t i, size_t j) {
         if (!overlap(i, j)) return false;
@@ -204,9 +212,51 @@ struct LabelBoxes {
     }
     // A label that meets the area, edges included.
     bool meets(size_t j, double x0, double y0, double x1, double y1) const {
-        return !empty(j) && x[j] <= x1 && x0 <= x[j] + w[j] && y[j] <= y1 && y0 <= y[j] + h[j];
+        return (w[j] > 0) & (h[j] > 0) & (x[j] <= x1) & (x0 <= x[j] + w[j]) & (y[j] <= y1) & (y0 <= y[j] + h[j]);
     }
 };
+
+#if defined(ALIGNARIX_LABEL_SCAN_AVX2)
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+// nextOverlap four labels at a time, by the same sums and comparisons.
+__attribute__((target("avx2"))) size_t nextOverlapAvx2(const LabelBoxes& b, size_t i, size_t from) {
+    const size_t n = b.x.size();
+    const double xi = b.x[i], yi = b.y[i], xi1 = b.x[i] + b.w[i], yi1 = b.y[i] + b.h[i];
+    const __m256d vx = _mm256_set1_pd(xi), vy = _mm256_set1_pd(yi), vx1 = _mm256_set1_pd(xi1),
+                  vy1 = _mm256_set1_pd(yi1), zero = _mm256_setzero_pd();
+    size_t j = from;
+    for (; j + 4 <= n; j += 4) {
+        const __m256d xj = _mm256_loadu_pd(b.x.data() + j), yj = _mm256_loadu_pd(b.y.data() + j);
+        const __m256d wj = _mm256_loadu_pd(b.w.data() + j), hj = _mm256_loadu_pd(b.h.data() + j);
+        const __m256d m = _mm256_and_pd(
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(wj, zero, _CMP_GT_OQ), _mm256_cmp_pd(hj, zero, _CMP_GT_OQ)),
+                          _mm256_and_pd(_mm256_cmp_pd(vx, _mm256_add_pd(xj, wj), _CMP_LT_OQ),
+                                        _mm256_cmp_pd(xj, vx1, _CMP_LT_OQ))),
+            _mm256_and_pd(_mm256_cmp_pd(vy, _mm256_add_pd(yj, hj), _CMP_LT_OQ), _mm256_cmp_pd(yj, vy1, _CMP_LT_OQ)));
+        if (const int bits = _mm256_movemask_pd(m)) return j + size_t(std::countr_zero(unsigned(bits)));
+    }
+    for (; j < n; ++j)
+        if (b.overlap(i, j)) return j;
+    return n;
+}
+
+// A heap: the labels near a label are more than one in kHeapShare, where trying all of them in turn is cheaper.
+const size_t kHeapShare = kHasAvx2 ? 32 : 8;
+#else
+const size_t kHeapShare = 8;
+#endif
+
+size_t LabelBoxes::nextOverlap(size_t i, size_t from) const {
+    const size_t n = x.size();
+    if (empty(i)) return n;
+#if defined(ALIGNARIX_LABEL_SCAN_AVX2)
+    if (kHasAvx2) return nextOverlapAvx2(*this, i, from);
+#endif
+    for (size_t j = from; j < n; ++j)
+        if (overlap(i, j)) return j;
+    return n;
+}
 
 // The labels by the grid cells their rectangles meet, kept up to date as they move, so that a label's turn
 // looks only at the labels near it. A cell keeps how many labels meet it and the labels whose lower-left
@@ -216,7 +266,8 @@ class LabelGrid {
 public:
     static constexpr double kCell = 32;
 
-    explicit LabelGrid(const LabelBoxes& boxes) : m_boxes(boxes), m_cells(boxes.x.size()) {
+    explicit LabelGrid(const LabelBoxes& boxes)
+        : m_boxes(boxes), m_cells(boxes.x.size()), m_found((boxes.x.size() + 63) / 64, 0) {
         for (size_t i = 0; i < m_cells.size(); ++i)
             if (!boxes.empty(i)) {
                 m_cells[i] = cellsOf(boxes.rect(i));
@@ -246,41 +297,34 @@ public:
         forEach(now, [](Cell& c) { ++c.labels; });
         if (corner) at(now.x0, now.y0).corners.push_back(quint32(i));
     }
-    // The labels after `after` that meet the area, ascending, in out. Returns what the pass is charged: the
-    // labels after `after` in the area's cells, or in a heap of labels (the cells hold the labels more than
-    // n / 4 times, where a plain walk over all of them is cheaper than sorting the heap) every label after it.
-    qint64 near(const QRectF& area, qsizetype after, std::vector<quint32>& out) {
+    // The labels after `after` that meet the area, ascending, in out; false in a heap of labels (the cells hold
+    // the labels more than n / kHeapShare times), where trying every label after `after` in turn is cheaper.
+    bool near(const QRectF& area, qsizetype after, std::vector<quint32>& out) {
         out.clear();
         const double x0 = area.x(), y0 = area.y(), x1 = area.x() + area.width(), y1 = area.y() + area.height();
         const Cells c = cellsOf(area);
-        const size_t n = m_cells.size();
         size_t inCells = 0;
         forEach(clip(c), [&](const Cell& cell) { inCells += size_t(cell.labels); });
-        if (inCells * 4 > n) {
-            // Without branches: most labels of a heap meet the area.
-            out.resize(n);
-            size_t k = 0;
-            const double *x = m_boxes.x.data(), *y = m_boxes.y.data(), *w = m_boxes.w.data(), *h = m_boxes.h.data();
-            for (size_t j = size_t(after + 1); j < n; ++j) {
-                out[k] = quint32(j);
-                k += size_t((w[j] > 0) & (h[j] > 0) & (x[j] <= x1) & (x0 <= x[j] + w[j]) & (y[j] <= y1) &
-                            (y0 <= y[j] + h[j]));
-            }
-            out.resize(k);
-            return qint64(n) - qint64(after + 1);
-        }
-        qint64 charged = 0;
+        if (inCells * kHeapShare > m_cells.size()) return false;
         const Cells corners = clip({c.x0 - m_spanX, c.y0 - m_spanY, c.x1, c.y1});
+        // The labels found, marked in a bit set and read back in order.
+        size_t lo = m_found.size(), hi = 0;
         forEach(corners, [&](const Cell& cell) {
             for (quint32 j : cell.corners) {
                 const Cells& l = m_cells[j];
                 if (l.x1 < c.x0 || l.y1 < c.y0 || qsizetype(j) <= after) continue;
-                ++charged;
-                if (m_boxes.meets(j, x0, y0, x1, y1)) out.push_back(j);
+                if (!m_boxes.meets(j, x0, y0, x1, y1)) continue;
+                m_found[j >> 6] |= quint64(1) << (j & 63);
+                lo = std::min(lo, size_t(j >> 6));
+                hi = std::max(hi, size_t(j >> 6));
             }
         });
-        std::sort(out.begin(), out.end());
-        return charged;
+        for (size_t w = lo; w <= hi && w < m_found.size(); ++w) {
+            for (quint64 bits = m_found[w]; bits; bits &= bits - 1)
+                out.push_back(quint32(w * 64 + size_t(std::countr_zero(bits))));
+            m_found[w] = 0;
+        }
+        return true;
     }
 
 private:
@@ -291,11 +335,16 @@ private:
         qint32 labels = 0;            // labels that meet the cell
         std::vector<quint32> corners; // labels whose lower-left corner lies in it
     };
+    // std::floor as an integer, without the call.
+    static qint64 floorOf(double v) {
+        const qint64 t = qint64(v);
+        return double(t) > v ? t - 1 : t;
+    }
     static Cells cellsOf(const QRectF& r) {
         // x / 32 and x * (1 / 32) are the same number.
         constexpr double f = 1 / kCell;
-        return {qint64(std::floor(r.x() * f)), qint64(std::floor(r.y() * f)),
-                qint64(std::floor((r.x() + r.width()) * f)), qint64(std::floor((r.y() + r.height()) * f))};
+        return {floorOf(r.x() * f), floorOf(r.y() * f), floorOf((r.x() + r.width()) * f),
+                floorOf((r.y() + r.height()) * f)};
     }
     void widen(const Cells& c) {
         m_spanX = std::max(m_spanX, c.x1 - c.x0);
@@ -336,6 +385,7 @@ private:
     const LabelBoxes& m_boxes;
     std::vector<Cells> m_cells;
     std::vector<quint32> m_placed; // the non-empty labels
+    std::vector<quint64> m_found;  // near's bit set, kept clear between calls
     std::vector<Cell> m_grid;
     qint64 m_x = 0, m_y = 0, m_w = 0, m_h = 0;
     qint64 m_spanX = 0, m_spanY = 0; // the widest and highest label, in cells less one
@@ -343,7 +393,13 @@ private:
 
 } // namespace
 
-int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxComparisons) {
+int TreeView::repellingPassesFor(qsizetype n) {
+    if (n < 2) return kMaxRepellingPasses;
+    const double pairs = double(n) * double(n - 1);
+    return int(std::clamp(std::ceil(double(kMaxRepellingPairs) / pairs), 1.0, double(kMaxRepellingPasses)));
+}
+
+int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
     LabelBoxes boxes;
     for (const NameRectDic& l : labels) {
         boxes.x.push_back(l.x);
@@ -351,19 +407,19 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxC
         boxes.w.push_back(l.width);
         boxes.h.push_back(l.height);
     }
+    const size_t n = labels.size();
     LabelGrid grid(boxes);
     std::vector<quint32> candidates;
     int passes = 0;
-    qint64 comparisons = 0;
-    while (passes < maxPasses && comparisons < maxComparisons) {
+    while (passes < maxPasses) {
         ++passes;
         bool overlap = false;
-        for (size_t i = 0; i < labels.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             if (boxes.empty(i)) continue;
             // Every label that can meet i while it moves less than `reach`; after as many hits, look again,
-            // twice as far, so that a label in a heap looks only a few times.
-            double reach = LabelGrid::kCell;
-            comparisons += grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), -1, candidates);
+            // twice as far, so that a label in a heap looks only a few times. In a heap, every label in turn.
+            double reach = 8;
+            size_t from = grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), -1, candidates) ? n : 0;
             int hits = 0;
             for (size_t c = 0; c < candidates.size(); ++c) {
                 const size_t j = candidates[c];
@@ -373,11 +429,19 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxC
                 overlap = true;
                 if (++hits >= reach) {
                     reach *= 2;
-                    comparisons +=
-                        grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), qsizetype(j), candidates);
+                    if (!grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), qsizetype(j), candidates)) {
+                        from = j + 1;
+                        break;
+                    }
                     hits = 0;
                     c = size_t(-1);
                 }
+            }
+            for (size_t j = from; (j = boxes.nextOverlap(i, j)) < n; ++j) {
+                if (j == i) continue;
+                boxes.pushApart(i, j);
+                grid.moved(j);
+                overlap = true;
             }
             grid.moved(i);
         }
@@ -409,7 +473,8 @@ void TreeView::reDrawRect(const QRectF& V) {
             l.x += o.x();
             l.y += o.y();
         }
-        m_passes = repel(m_gNameArray, kMaxRepellingPasses);
+        m_passes =
+            repel(m_gNameArray, m_maxPasses >= 0 ? m_maxPasses : repellingPassesFor(qsizetype(m_gNameArray.size())));
         for (const NameRectDic& l : m_gNameArray)
             B = unite(B, l.rect());
     } else {

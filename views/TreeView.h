@@ -25,9 +25,11 @@ struct NameRectDic {
 // paint alike. A radial picture for neighbour joining, a dendrogram for UPGMA.
 class TreeView {
 public:
-    // Repelling stops after this many passes, or after the pass in which this many pairs were compared.
+    // Repelling stops after this many passes, fewer for many labels: as many as compare this many ordered pairs
+    // of labels in plain passes, n x (n - 1) a pass (251 passes for 2,000 labels), at least one.
     static constexpr int kMaxRepellingPasses = 2000;
-    static constexpr qint64 kMaxRepellingComparisons = 100'000'000;
+    static constexpr qint64 kMaxRepellingPairs = 1'000'000'000;
+    static int repellingPassesFor(qsizetype labels);
 
     explicit TreeView(const TextMetrics* metrics) : m_metrics(metrics) {}
 
@@ -51,6 +53,8 @@ public:
     void setLabelFont(const Font& font) { m_labelFont = font; }
     const Font& labelFont() const { return m_labelFont; }
     void setForeColor(const Color& c) { m_foreColor = c; }
+    // The bound of the repelling passes; below zero, repellingPassesFor the labels.
+    void setMaxRepellingPasses(int passes) { m_maxPasses = passes; }
 
     // reDrawRect: lays the tree out around the visible rectangle V and sets the frame.
     void reDrawRect(const QRectF& visible);
@@ -67,9 +71,9 @@ public:
 
     // One repelling pass over the labels, every pair tried; true when no two of them overlapped.
     static bool _nameRectRepelling(std::vector<NameRectDic>& labels);
-    // The same passes until one finds no overlap, at most maxPasses, and none after the pass that brings the pairs
-    // compared to maxComparisons; each label tries only its neighbours through a grid. The passes it made.
-    static int repel(std::vector<NameRectDic>& labels, int maxPasses, qint64 maxComparisons = kMaxRepellingComparisons);
+    // The same passes until one finds no overlap, at most maxPasses; each label tries only its neighbours through
+    // a grid. The passes it made.
+    static int repel(std::vector<NameRectDic>& labels, int maxPasses);
     // NSIntersectsRect: both rectangles non-empty and overlapping.
     static bool intersects(const QRectF& a, const QRectF& b);
 
@@ -94,4 +98,5 @@ private:
     std::vector<NameRectDic> m_gNameArray;
     QRectF m_frame;
     int m_passes = 0;
+    int m_maxPasses = -1;
 };

@@ -188,3 +188,46 @@ TEST(TreeBuilder, FastPathGivesTheLiteralText) {
     }
     EXPECT_GT(trees, rounds / 2);
 }
+
+// Trees of more than 64 rows join in a matrix that is compacted as its slots die: the rows moved in place give
+// the plain joining's text, on rows evolved down a random tree (some of them copies) and on one or three threads.
+TEST(TreeBuilder, CompactedMatrixGivesTheLiteralText) {
+    std::mt19937 rng(23);
+    for (int round = 0; round < 4; ++round) {
+        const qsizetype n = 65 + qsizetype(rng() % 50); // compacted once from 65 rows, twice from about 90
+        std::vector<QByteArray> pool{QByteArray(400, 'A')};
+        for (char& c : pool[0])
+            c = "ACGT"[rng() % 4];
+        while (qsizetype(pool.size()) < n) {
+            const size_t from = rng() % pool.size();
+            pool.push_back(pool[from]);
+            if (rng() % 10 == 0) continue; // an equal row: ties
+            for (size_t k : {from, pool.size() - 1})
+                for (char& c : pool[k])
+                    if (rng() % (20 + rng() % 60) == 0) c = "ACGT"[rng() % 4];
+        }
+        std::vector<TreeRow> rows;
+        std::vector<QString> names;
+        for (qsizetype i = 0; i < n; ++i) {
+            rows.push_back({QStringLiteral("r%1").arg(i), pool[size_t(i)], 0});
+            names.push_back(rows.back().name);
+        }
+        const LiteralTree::Distances plain = LiteralTree::distances(rows, true);
+        ASSERT_TRUE(plain.alert.isEmpty());
+        DistanceMatrix m;
+        m.n = n;
+        m.d = plain.M;
+        for (int method : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " n " << n << " method " << method);
+            const QString literal = LiteralTree::treeText(plain.M, n, names, method);
+            for (int threads : {1, 3}) {
+                const QString ours = fastText(m, names, method, threads);
+                if (sizeof(TreeReal) == 8) {
+                    EXPECT_EQ(ours.toStdString(), literal.toStdString());
+                } else {
+                    EXPECT_EQ(shapeAndLengths(ours).first.toStdString(), shapeAndLengths(literal).first.toStdString());
+                }
+            }
+        }
+    }
+}

@@ -145,14 +145,16 @@ TEST(TreeView, TwoLabelsAtOnePointMoveApartUntilFree) {
     EXPECT_FALSE(TreeView::intersects(QRectF(0, 0, 0, 10), QRectF(0, 0, 10, 10)));
 }
 
-// The grid's passes move every label exactly as the plain passes do, dense clusters, empty labels and all; a budget
-// of comparisons ends them after the pass that spends it.
+// The grid's passes move every label exactly as the plain passes do, dense clusters, empty labels and all, up to the
+// bound of passes.
 TEST(TreeView, GridRepellingEqualsThePlainPasses) {
     std::mt19937 rng(9);
     int cut = 0;
-    for (int round = 0; round < 40; ++round) {
-        const int n = 2 + int(rng() % 300);
-        const double spread = 5 + double(rng() % 400); // from one heap to scattered labels
+    for (int round = 0; round < 46; ++round) {
+        // The last rounds: many labels, a few dozen near each, where the grid looks again after many moves.
+        const bool many = round >= 40;
+        const int n = many ? 1200 : 2 + int(rng() % 300);
+        const double spread = many ? 150 + double(rng() % 500) : 5 + double(rng() % 400); // one heap to scattered
         std::vector<NameRectDic> labels;
         for (int i = 0; i < n; ++i) {
             const double w = rng() % 10 == 0 ? 0 : 5 + double(rng() % 80);
@@ -160,23 +162,92 @@ TEST(TreeView, GridRepellingEqualsThePlainPasses) {
                               double(rng() % unsigned(spread)), w, 10 + double(rng() % 10), QString()});
         }
         std::vector<NameRectDic> plain = labels;
-        const int maxPasses = 1 + int(rng() % 150);
-        const qint64 budget = round % 4 == 3 ? 20000 : std::numeric_limits<qint64>::max();
-        const int passes = TreeView::repel(labels, maxPasses, budget);
+        const int maxPasses = 1 + int(rng() % (many ? 12 : 150));
+        const int passes = TreeView::repel(labels, maxPasses);
         int plainPasses = 0;
-        while (plainPasses < passes) {
+        while (plainPasses < maxPasses) {
             ++plainPasses;
             if (TreeView::_nameRectRepelling(plain)) break;
         }
         EXPECT_EQ(plainPasses, passes) << round;
         std::vector<NameRectDic> next = plain;
-        if (passes < maxPasses && !TreeView::_nameRectRepelling(next)) ++cut; // stopped with overlaps left
+        if (passes == maxPasses && !TreeView::_nameRectRepelling(next)) ++cut; // stopped with overlaps left
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ(labels[size_t(i)].x, plain[size_t(i)].x) << round << " label " << i;
             ASSERT_EQ(labels[size_t(i)].y, plain[size_t(i)].y) << round << " label " << i;
         }
     }
-    EXPECT_GT(cut, 0); // the budget did end some
+    EXPECT_GT(cut, 0); // the bound did end some
+}
+
+// A label pushed a long way in its own turn meets a label beyond where the turn began, among many labels far away.
+TEST(TreeView, ALabelPushedFarMeetsLabelsBeyondItsStart) {
+    std::vector<NameRectDic> labels{{0, 0, 40, 10, "i"}};
+    // Labels to the left and below, each where i is when its turn comes to it: i moves right and up.
+    for (int k = 0; k < 12; ++k)
+        labels.push_back({-30.0 + k, k - 5.0, 40, 10, QString()});
+    labels.push_back({50, 15, 40, 10, "beyond"}); // 10 right of i at first; i reaches it after 12 pushes
+    for (int k = 0; k < 2000; ++k)
+        labels.push_back({10000 + 50.0 * (k % 40), 10000 + 20.0 * (k / 40), 40, 10, QString()});
+    std::vector<NameRectDic> plain = labels;
+    TreeView::repel(labels, 1);
+    TreeView::_nameRectRepelling(plain);
+    EXPECT_GT(plain[13].x, 50); // the plain pass did push it
+    for (size_t i = 0; i < labels.size(); ++i) {
+        ASSERT_EQ(labels[i].x, plain[i].x) << i;
+        ASSERT_EQ(labels[i].y, plain[i].y) << i;
+    }
+}
+
+// 2,000 passes at most, fewer for many labels: as many as plain passes compare 10^9 ordered pairs in.
+TEST(TreeView, RepellingPassesShrinkWithTheLabels) {
+    const std::pair<qsizetype, int> cases[] = {{0, 2000},   {2, 2000},  {300, 2000}, {708, 1998},
+                                               {2000, 251}, {16384, 4}, {100000, 1}};
+    for (const auto& [labels, passes] : cases)
+        EXPECT_EQ(TreeView::repellingPassesFor(labels), passes) << labels;
+}
+
+// A radial picture of a computed tree of 250 leaves at five zooms, from one heap to labels far apart: the
+// labels stand where the plain passes put them, up to the view's bound.
+TEST(TreeView, TreeLabelsStandWhereThePlainPassesPutThem) {
+    std::mt19937 rng(5);
+    QByteArray ancestor(300, 'A');
+    for (char& c : ancestor)
+        c = "ACGT"[rng() % 4];
+    std::vector<TreeRow> rows;
+    std::vector<QString> names;
+    for (int i = 0; i < 250; ++i) {
+        QByteArray row = ancestor;
+        for (char& c : row)
+            if (rng() % 40 == 0) c = "ACGT"[rng() % 4];
+        rows.push_back({QStringLiteral("row%1").arg(i), row, 0});
+        names.push_back(rows.back().name);
+    }
+    const DistanceOutcome d = TreeDistance::_getDistance(rows, true);
+    ASSERT_TRUE(d.ok());
+    auto tree = std::make_shared<const DistanceTree>(*TreeBuilder::make(TreeMethod::NeighborJoining)->build(*d.matrix));
+    const FixedTextMetrics metrics(7.5, 17);
+    TreeView view(&metrics);
+    view.setTree(tree, names);
+    for (double zoom : {-1.0, 0.0, 1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(zoom);
+        view.setZoom(zoom);
+        view.setMaxRepellingPasses(0);
+        view.reDrawRect(QRectF(0, 0, 1200, 900));
+        std::vector<NameRectDic> plain = view.gNameArray();
+        view.setMaxRepellingPasses(-1);
+        view.reDrawRect(QRectF(0, 0, 1200, 900));
+        const int passes = view.repellingPasses();
+        ASSERT_GE(passes, 1);
+        ASSERT_LE(passes, TreeView::repellingPassesFor(250));
+        for (int p = 0; p < passes; ++p)
+            EXPECT_EQ(TreeView::_nameRectRepelling(plain), p == passes - 1 && passes < 2000);
+        ASSERT_EQ(plain.size(), view.gNameArray().size());
+        for (size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(view.gNameArray()[i].x, plain[i].x) << i;
+            ASSERT_EQ(view.gNameArray()[i].y, plain[i].y) << i;
+        }
+    }
 }
 
 TEST(TreeView, UpgmaLeavesEndInOneColumnWithTheirLabels) {
