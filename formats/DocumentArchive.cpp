@@ -10,6 +10,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <type_traits>
 #include <unordered_set>
@@ -397,11 +398,30 @@ int dropRepeatedRows(SequenceArray& rows) {
     return int(before - rows.size());
 }
 
+// Whether all n bytes at p are residue bytes, eight a step: a word is looked at byte by byte only where it
+// may hold a byte below the blank (a tab is one), DEL or one above.
+bool allResidueBytes(const char* p, qint64 n) {
+    constexpr quint64 ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    qint64 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        const quint64 below = (w - ones * 0x20) & ~w;
+        const quint64 del = w ^ (ones * 0x7F);
+        if (((below | ((del - ones) & ~del) | w) & highs) == 0) continue;
+        for (int k = 0; k < 8; ++k)
+            if (!isResidueByte(uchar(p[i + k]))) return false;
+    }
+    for (; i < n; ++i)
+        if (!isResidueByte(uchar(p[i]))) return false;
+    return true;
+}
+
 // Residue bytes follow the text readers' rule: control bytes go, with their trace peaks.
 qint64 dropNonResidues(Sequence& row) {
     const QByteArray& in = row.gSequence();
     const auto bad = [](char c) { return !isResidueByte(uchar(c)); };
-    if (std::none_of(in.begin(), in.end(), bad)) return 0;
+    if (allResidueBytes(in.constData(), in.size())) return 0;
     const std::vector<SeqPos>& positions = row.Position().values();
     const bool trace = row.hasTrace() && !positions.empty();
     QByteArray kept;
@@ -532,9 +552,9 @@ bool readFactorDicFile(const QString& path, FactorDicReadResult* out, const Read
     return true;
 }
 
-FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint& checkpoint) {
+FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint& checkpoint, bool readInPlace) {
     FactorDicReadResult result;
-    const ReadResult archive = readArchive(bytes, documentRegistry(), checkpoint);
+    const ReadResult archive = readArchive(bytes, documentRegistry(), checkpoint, readInPlace);
     if (archive.cancelled) {
         result.cancelled = true;
         result.error = archive.error;

@@ -27,3 +27,17 @@ inline qint64 countByte(const char* p, qint64 n, char c) {
         count += p[i] == c;
     return count;
 }
+
+// Whether any of the n bytes at p is 0x80 or above: eight bytes a step.
+inline bool anyHighBit(const char* p, qint64 n) {
+    quint64 acc = 0;
+    qint64 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        acc |= w;
+    }
+    for (; i < n; ++i)
+        acc |= uchar(p[i]);
+    return acc & 0x8080808080808080ull;
+}
