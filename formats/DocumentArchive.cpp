@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_set>
 
 using namespace arc;
@@ -180,9 +181,10 @@ Color asColor(const ObjectPtr& v, const QString& what) {
 }
 
 SequencePtr asRow(const ObjectPtr& v, const QString& what) {
-    auto s = dynamic_cast<const SequenceObject*>(v.get());
-    if (!s) wrongKind(what);
-    return s->seq;
+    // The class is final: its type tells it, without the search of a cast (a million rows ask).
+    const Object* object = v.get();
+    if (!object || typeid(*object) != typeid(SequenceObject)) wrongKind(what);
+    return static_cast<const SequenceObject*>(object)->seq;
 }
 
 // Records are read as signed 32-bit numbers.
@@ -261,8 +263,10 @@ template <> std::shared_ptr<FindDic> readRecord<FindDic>(const ObjectPtr& object
 }
 
 void readArray(const ObjectPtr& v, const QString& k, SequenceArray* out) {
+    const Array& rows = asArray(v, k);
     out->clear();
-    for (const ObjectPtr& item : asArray(v, k).items)
+    out->reserve(rows.items.size());
+    for (const ObjectPtr& item : rows.items)
         out->push_back(asRow(item, k));
 }
 
@@ -398,22 +402,18 @@ int dropRepeatedRows(SequenceArray& rows) {
     return int(before - rows.size());
 }
 
-// Whether all n bytes at p are residue bytes, eight a step: a word is looked at byte by byte only where it
-// may hold a byte below the blank (a tab is one), DEL or one above.
+// Whether all n bytes at p are residue bytes: blocks of 64 bytes, which the compiler does 16 a step.
 bool allResidueBytes(const char* p, qint64 n) {
-    constexpr quint64 ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const auto bad = [](uchar c) { return uchar(uchar(uchar(c - 0x20) > 0x7E - 0x20) & uchar(c != '\t')); };
     qint64 i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 w;
-        std::memcpy(&w, p + i, 8);
-        const quint64 below = (w - ones * 0x20) & ~w;
-        const quint64 del = w ^ (ones * 0x7F);
-        if (((below | ((del - ones) & ~del) | w) & highs) == 0) continue;
-        for (int k = 0; k < 8; ++k)
-            if (!isResidueByte(uchar(p[i + k]))) return false;
+    for (; i + 64 <= n; i += 64) {
+        uchar any = 0;
+        for (int k = 0; k < 64; ++k)
+            any |= bad(uchar(p[i + k]));
+        if (any) return false;
     }
     for (; i < n; ++i)
-        if (!isResidueByte(uchar(p[i]))) return false;
+        if (bad(uchar(p[i]))) return false;
     return true;
 }
 
@@ -450,8 +450,11 @@ QString damagedOrCutShort() {
     return QStringLiteral("The file is damaged or cut short.");
 }
 
-bool fitsTheView(const FactorDic& dic) {
+// One pass over the rows, a million of them at a time: whether the view can show them (as read), and the bytes
+// their residues lose to the residue rule (a row in both arrays has nothing left to lose the second time).
+bool fitsTheViewDroppingNonResidues(FactorDic& dic, qint64* nonResidues) {
     qint64 lo = 0, hi = 0;
+    *nonResidues = 0;
     for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
         for (const SequencePtr& s : *rows) {
             const qint64 f = s->gFrontSpace(), L = s->gSequence().size(), start = s->gStartNumber();
@@ -459,6 +462,7 @@ bool fitsTheView(const FactorDic& dic) {
             if (start < -kMaxStartNumber || start > kMaxStartNumber) return false;
             lo = std::min(lo, f);
             hi = std::max(hi, f + L);
+            *nonResidues += dropNonResidues(*s);
         }
     return hi - lo <= kMaxColumns;
 }
@@ -617,7 +621,8 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint
         for (const auto& s : dic.gSequenceArray)
             held.insert(s.get());
     }
-    if (!fitsTheView(dic)) {
+    qint64 nonResidues = 0;
+    if (!fitsTheViewDroppingNonResidues(dic, &nonResidues)) {
         result.dic = FactorDic{};
         result.errorKey = QStringLiteral("notDocument");
         result.errorDetail = QStringLiteral("Its sequences reach further than an alignment can be shown.");
@@ -631,10 +636,6 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint
         result.notes.push_back(
             {QStringLiteral("droppedRecords"),
              QStringLiteral("%1 sequences were listed twice; the repeats were left out.").arg(repeated)});
-    qint64 nonResidues = 0;
-    for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
-        for (const SequencePtr& s : *rows)
-            nonResidues += dropNonResidues(*s); // a row in both arrays has nothing left to drop the second time
     noteDroppedBytes(result.notes, nonResidues);
     int dropped = 0;
 #define ALX_DROP(k, type) dropped += dropOrphans(dic.k, held);

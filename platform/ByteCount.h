@@ -28,16 +28,16 @@ inline qint64 countByte(const char* p, qint64 n, char c) {
     return count;
 }
 
-// Whether any of the n bytes at p is 0x80 or above: eight bytes a step.
+// Whether any of the n bytes at p is 0x80 or above: blocks of 64 bytes, which the compiler does 16 a step.
 inline bool anyHighBit(const char* p, qint64 n) {
-    quint64 acc = 0;
     qint64 i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 w;
-        std::memcpy(&w, p + i, 8);
-        acc |= w;
+    for (; i + 64 <= n; i += 64) {
+        uchar acc = 0;
+        for (int k = 0; k < 64; ++k)
+            acc |= uchar(p[i + k]);
+        if (acc & 0x80) return true;
     }
     for (; i < n; ++i)
-        acc |= uchar(p[i]);
-    return acc & 0x8080808080808080ull;
+        if (uchar(p[i]) & 0x80) return true;
+    return false;
 }

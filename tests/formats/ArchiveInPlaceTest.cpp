@@ -1,6 +1,7 @@
 // Rows read from the archive's bytes in place against the same archive read as objects first: the same
 // document, the same notes and the same alert, on good, random, crafted, damaged and cut files.
 #include "formats/DocumentArchive.h"
+#include "formats/ReaderSupport.h"
 #include "platform/archive/Encoder.h"
 
 #include "support/TestSupport.h"
@@ -49,7 +50,7 @@ FactorDic randomDocument(std::mt19937& rng) {
         auto s = std::make_shared<Sequence>(dates[pick(2)]);
         s->gSequenceName() = pick(4) ? QStringLiteral("row %1").arg(i) : QStringLiteral("r\u00e9gion %1 \u03b1").arg(i);
         QByteArray residues;
-        const int length = pick(40);
+        const int length = pick(3) ? pick(40) : pick(300); // longer rows reach past the 64-byte scans
         for (int k = 0; k < length; ++k)
             residues.append(pick(30) ? "ACGT-N*?"[pick(8)] : "\t\x1b\r\n\x7f"[pick(5)]);
         s->gSequence() = residues;
@@ -172,8 +173,15 @@ TEST(ArchiveInPlace, ExampleAndRandomDocumentsOfEveryVersion) {
                 const FactorDicReadResult back = unarchiveFactorDic(bytes);
                 ASSERT_TRUE(back.ok()) << back.error.toStdString();
                 ASSERT_EQ(back.dic.gSuperSeqArray.size(), d.gSuperSeqArray.size());
-                for (size_t i = 0; i < d.gSuperSeqArray.size(); ++i)
-                    EXPECT_EQ(back.dic.gSuperSeqArray[i]->gSequenceName(), d.gSuperSeqArray[i]->gSequenceName());
+                for (size_t i = 0; i < d.gSuperSeqArray.size(); ++i) {
+                    const Sequence& written = *d.gSuperSeqArray[i];
+                    QByteArray kept;
+                    for (char c : written.gSequence())
+                        if (isResidueByte(uchar(c))) kept.append(c);
+                    EXPECT_EQ(back.dic.gSuperSeqArray[i]->gSequenceName(), written.gSequenceName());
+                    EXPECT_EQ(back.dic.gSuperSeqArray[i]->gSequence(), kept);
+                    EXPECT_EQ(back.dic.gSuperSeqArray[i]->gStartNumber(), written.gStartNumber());
+                }
             }
         }
     }
@@ -276,7 +284,7 @@ TEST(ArchiveInPlace, DamagedAndCutFilesGiveTheSameAlert) {
         for (int round = 0; round < 300; ++round) {
             QByteArray damaged = source;
             for (int k = 1 + int(rng() % 3); k > 0; --k)
-                damaged[qsizetype(rng() % unsigned(damaged.size()))] = char(rng());
+                damaged[int(rng() % unsigned(damaged.size()))] = char(rng());
             expectSameReads(damaged, QStringLiteral("source %1, damage %2").arg(s).arg(round));
         }
     }
