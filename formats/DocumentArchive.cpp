@@ -439,6 +439,25 @@ qint64 dropNonResidues(Sequence& row) {
     return dropped;
 }
 
+// The rows of the read on this thread whose residues hold bytes the residue rule leaves out: each row is looked at
+// as it is read, while its bytes are at hand, so that only these are gone through again.
+thread_local std::vector<const Sequence*>* t_rowsToClean = nullptr;
+
+const ClassRegistry& nativeRegistry() {
+    static const ClassRegistry registry = [] {
+        ClassRegistry r = documentRegistry();
+        r.add("Sequence", [](Decoder& d) -> ObjectPtr {
+            SequencePtr row = Sequence::initWithCoder(d);
+            const QByteArray& residues = row->gSequence();
+            if (t_rowsToClean && !allResidueBytes(residues.constData(), residues.size()))
+                t_rowsToClean->push_back(row.get());
+            return std::make_shared<SequenceObject>(std::move(row), kSequenceClassVersion);
+        });
+        return r;
+    }();
+    return registry;
+}
+
 // The view lays the columns out from the leftmost front space to the rightmost row end; wider than
 // this it cannot show them (nor can the 32-bit build count them).
 constexpr qint64 kMaxColumns = qint64(1) << 31;
@@ -452,7 +471,7 @@ QString damagedOrCutShort() {
 
 // One pass over the rows, a million of them at a time: whether the view can show them (as read), and the bytes
 // their residues lose to the residue rule (a row in both arrays has nothing left to lose the second time).
-bool fitsTheViewDroppingNonResidues(FactorDic& dic, qint64* nonResidues) {
+bool fitsTheViewDroppingNonResidues(FactorDic& dic, const std::vector<const Sequence*>& toClean, qint64* nonResidues) {
     qint64 lo = 0, hi = 0;
     *nonResidues = 0;
     for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
@@ -462,7 +481,8 @@ bool fitsTheViewDroppingNonResidues(FactorDic& dic, qint64* nonResidues) {
             if (start < -kMaxStartNumber || start > kMaxStartNumber) return false;
             lo = std::min(lo, f);
             hi = std::max(hi, f + L);
-            *nonResidues += dropNonResidues(*s);
+            if (std::binary_search(toClean.begin(), toClean.end(), s.get(), std::less<const Sequence*>()))
+                *nonResidues += dropNonResidues(*s);
         }
     return hi - lo <= kMaxColumns;
 }
@@ -558,7 +578,15 @@ bool readFactorDicFile(const QString& path, FactorDicReadResult* out, const Read
 
 FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint& checkpoint, bool readInPlace) {
     FactorDicReadResult result;
-    const ReadResult archive = readArchive(bytes, documentRegistry(), checkpoint, readInPlace);
+    std::vector<const Sequence*> toClean;
+    const ReadResult archive = [&] {
+        t_rowsToClean = &toClean;
+        struct Done {
+            ~Done() { t_rowsToClean = nullptr; }
+        } done;
+        return readArchive(bytes, nativeRegistry(), checkpoint, readInPlace);
+    }();
+    std::sort(toClean.begin(), toClean.end(), std::less<const Sequence*>());
     if (archive.cancelled) {
         result.cancelled = true;
         result.error = archive.error;
@@ -622,7 +650,7 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint
             held.insert(s.get());
     }
     qint64 nonResidues = 0;
-    if (!fitsTheViewDroppingNonResidues(dic, &nonResidues)) {
+    if (!fitsTheViewDroppingNonResidues(dic, toClean, &nonResidues)) {
         result.dic = FactorDic{};
         result.errorKey = QStringLiteral("notDocument");
         result.errorDetail = QStringLiteral("Its sequences reach further than an alignment can be shown.");
