@@ -10,8 +10,10 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_set>
 
 using namespace arc;
@@ -179,9 +181,10 @@ Color asColor(const ObjectPtr& v, const QString& what) {
 }
 
 SequencePtr asRow(const ObjectPtr& v, const QString& what) {
-    auto s = dynamic_cast<const SequenceObject*>(v.get());
-    if (!s) wrongKind(what);
-    return s->seq;
+    // The class is final: its type tells it, without the search of a cast (a million rows ask).
+    const Object* object = v.get();
+    if (!object || typeid(*object) != typeid(SequenceObject)) wrongKind(what);
+    return static_cast<const SequenceObject*>(object)->seq;
 }
 
 // Records are read as signed 32-bit numbers.
@@ -260,8 +263,10 @@ template <> std::shared_ptr<FindDic> readRecord<FindDic>(const ObjectPtr& object
 }
 
 void readArray(const ObjectPtr& v, const QString& k, SequenceArray* out) {
+    const Array& rows = asArray(v, k);
     out->clear();
-    for (const ObjectPtr& item : asArray(v, k).items)
+    out->reserve(rows.items.size());
+    for (const ObjectPtr& item : rows.items)
         out->push_back(asRow(item, k));
 }
 
@@ -397,11 +402,26 @@ int dropRepeatedRows(SequenceArray& rows) {
     return int(before - rows.size());
 }
 
+// Whether all n bytes at p are residue bytes: blocks of 64 bytes, which the compiler does 16 a step.
+bool allResidueBytes(const char* p, qint64 n) {
+    const auto bad = [](uchar c) { return uchar(uchar(uchar(c - 0x20) > 0x7E - 0x20) & uchar(c != '\t')); };
+    qint64 i = 0;
+    for (; i + 64 <= n; i += 64) {
+        uchar any = 0;
+        for (int k = 0; k < 64; ++k)
+            any |= bad(uchar(p[i + k]));
+        if (any) return false;
+    }
+    for (; i < n; ++i)
+        if (bad(uchar(p[i]))) return false;
+    return true;
+}
+
 // Residue bytes follow the text readers' rule: control bytes go, with their trace peaks.
 qint64 dropNonResidues(Sequence& row) {
     const QByteArray& in = row.gSequence();
     const auto bad = [](char c) { return !isResidueByte(uchar(c)); };
-    if (std::none_of(in.begin(), in.end(), bad)) return 0;
+    if (allResidueBytes(in.constData(), in.size())) return 0;
     const std::vector<SeqPos>& positions = row.Position().values();
     const bool trace = row.hasTrace() && !positions.empty();
     QByteArray kept;
@@ -419,6 +439,25 @@ qint64 dropNonResidues(Sequence& row) {
     return dropped;
 }
 
+// The rows of the read on this thread whose residues hold bytes the residue rule leaves out: each row is looked at
+// as it is read, while its bytes are at hand, so that only these are gone through again.
+thread_local std::vector<const Sequence*>* t_rowsToClean = nullptr;
+
+const ClassRegistry& nativeRegistry() {
+    static const ClassRegistry registry = [] {
+        ClassRegistry r = documentRegistry();
+        r.add("Sequence", [](Decoder& d) -> ObjectPtr {
+            SequencePtr row = Sequence::initWithCoder(d);
+            const QByteArray& residues = row->gSequence();
+            if (t_rowsToClean && !allResidueBytes(residues.constData(), residues.size()))
+                t_rowsToClean->push_back(row.get());
+            return std::make_shared<SequenceObject>(std::move(row), kSequenceClassVersion);
+        });
+        return r;
+    }();
+    return registry;
+}
+
 // The view lays the columns out from the leftmost front space to the rightmost row end; wider than
 // this it cannot show them (nor can the 32-bit build count them).
 constexpr qint64 kMaxColumns = qint64(1) << 31;
@@ -430,8 +469,11 @@ QString damagedOrCutShort() {
     return QStringLiteral("The file is damaged or cut short.");
 }
 
-bool fitsTheView(const FactorDic& dic) {
+// One pass over the rows, a million of them at a time: whether the view can show them (as read), and the bytes
+// their residues lose to the residue rule (a row in both arrays has nothing left to lose the second time).
+bool fitsTheViewDroppingNonResidues(FactorDic& dic, const std::vector<const Sequence*>& toClean, qint64* nonResidues) {
     qint64 lo = 0, hi = 0;
+    *nonResidues = 0;
     for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
         for (const SequencePtr& s : *rows) {
             const qint64 f = s->gFrontSpace(), L = s->gSequence().size(), start = s->gStartNumber();
@@ -439,6 +481,8 @@ bool fitsTheView(const FactorDic& dic) {
             if (start < -kMaxStartNumber || start > kMaxStartNumber) return false;
             lo = std::min(lo, f);
             hi = std::max(hi, f + L);
+            if (std::binary_search(toClean.begin(), toClean.end(), s.get(), std::less<const Sequence*>()))
+                *nonResidues += dropNonResidues(*s);
         }
     return hi - lo <= kMaxColumns;
 }
@@ -532,9 +576,17 @@ bool readFactorDicFile(const QString& path, FactorDicReadResult* out, const Read
     return true;
 }
 
-FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint& checkpoint) {
+FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint& checkpoint, bool readInPlace) {
     FactorDicReadResult result;
-    const ReadResult archive = readArchive(bytes, documentRegistry(), checkpoint);
+    std::vector<const Sequence*> toClean;
+    const ReadResult archive = [&] {
+        t_rowsToClean = &toClean;
+        struct Done {
+            ~Done() { t_rowsToClean = nullptr; }
+        } done;
+        return readArchive(bytes, nativeRegistry(), checkpoint, readInPlace);
+    }();
+    std::sort(toClean.begin(), toClean.end(), std::less<const Sequence*>());
     if (archive.cancelled) {
         result.cancelled = true;
         result.error = archive.error;
@@ -597,7 +649,8 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint
         for (const auto& s : dic.gSequenceArray)
             held.insert(s.get());
     }
-    if (!fitsTheView(dic)) {
+    qint64 nonResidues = 0;
+    if (!fitsTheViewDroppingNonResidues(dic, toClean, &nonResidues)) {
         result.dic = FactorDic{};
         result.errorKey = QStringLiteral("notDocument");
         result.errorDetail = QStringLiteral("Its sequences reach further than an alignment can be shown.");
@@ -611,10 +664,6 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint
         result.notes.push_back(
             {QStringLiteral("droppedRecords"),
              QStringLiteral("%1 sequences were listed twice; the repeats were left out.").arg(repeated)});
-    qint64 nonResidues = 0;
-    for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
-        for (const SequencePtr& s : *rows)
-            nonResidues += dropNonResidues(*s); // a row in both arrays has nothing left to drop the second time
     noteDroppedBytes(result.notes, nonResidues);
     int dropped = 0;
 #define ALX_DROP(k, type) dropped += dropOrphans(dic.k, held);

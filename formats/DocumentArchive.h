@@ -36,7 +36,9 @@ struct FactorDicReadResult {
 // Rows are written with the record version of this build unless another is given.
 QByteArray archiveFactorDic(const FactorDic& dic, int sequenceClassVersion = kSequenceClassVersion);
 bool writeFactorDic(const FactorDic& dic, QIODevice* device, QString* error);
-FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const arc::Checkpoint& checkpoint = {});
+// readInPlace false reads every value as an object first (see arc::Decoder::setReadInPlace).
+FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const arc::Checkpoint& checkpoint = {},
+                                       bool readInPlace = true);
 // The native document of a file, read from its mapped bytes, which are given back as the rows are made.
 // progress hears of the bytes read and may stop the read. False when the file cannot be read, or was cut short
 // by another program while it was read.

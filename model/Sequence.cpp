@@ -35,45 +35,95 @@ std::shared_ptr<arc::Dictionary> dicObject(const SequenceDic& dic) {
     return d;
 }
 
-SequenceDic dicFromObject(arc::Decoder& d, const arc::ObjectPtr& object) {
-    SequenceDic dic;
-    if (!object) return dic;
-    auto dict = std::dynamic_pointer_cast<const arc::Dictionary>(object);
-    if (!dict) d.fail(QStringLiteral("sequence facts are not a dictionary"));
-    for (const auto& entry : dict->entries) {
-        const arc::ObjectPtr& v = entry.second; // not a structured binding: the lambda below captures it
-        auto key = std::dynamic_pointer_cast<const arc::String>(entry.first);
-        if (!key) d.fail(QStringLiteral("sequence facts with a key that is no string"));
-        auto number = [&]() -> const arc::Number& {
-            auto n = dynamic_cast<const arc::Number*>(v.get());
-            if (!n) d.fail(QStringLiteral("sequence fact \"%1\" is not a number").arg(key->text()));
-            return *n;
-        };
-        if (key->utf8 == kDirection) {
-            dic.direction = number().toInt64();
-        } else if (key->utf8 == kWaveSamples) {
-            dic.waveSamples = number().toInt64();
-        } else if (key->utf8 == kVersion) {
-            dic.version = number().toInt64();
-        } else if (key->utf8 == kDate) {
-            auto s = dynamic_cast<const arc::String*>(v.get());
-            if (!s) d.fail(QStringLiteral("sequence date is not text"));
-            // Rows read together share one date: its text is made once and shared.
-            thread_local QByteArray lastDate;
-            thread_local QString lastDateText;
-            if (s->utf8 != lastDate || lastDate.isNull()) {
-                lastDate = s->utf8;
-                lastDateText = s->text();
-            }
-            dic.date = lastDateText;
-        } else if (key->utf8 == kColor) {
-            auto data = dynamic_cast<const arc::Data*>(v.get());
-            if (!data) d.fail(QStringLiteral("sequence colour is not data"));
-            dic.color = data->bytes;
-        } else {
-            dic.extras.emplace_back(key->text(), v);
-        }
+QString textOf(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+std::string_view viewOf(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
+}
+
+// A value of the row's facts as the decoder read it in place.
+struct InPlaceValue {
+    arc::Decoder& d;
+    qint64 ref;
+    bool string(std::string_view* s) const { return d.stringAt(ref, s); }
+    bool data(std::string_view* s) const { return d.dataAt(ref, s); }
+    bool number(arc::Number* n) const { return d.numberAt(ref, n); }
+    arc::ObjectPtr object() const { return d.objectAt(ref); }
+};
+
+// A value of the row's facts made an object as it was read.
+struct ObjectValue {
+    const arc::ObjectPtr& o;
+    bool string(std::string_view* s) const {
+        auto x = dynamic_cast<const arc::String*>(o.get());
+        if (x) *s = viewOf(x->utf8);
+        return x;
     }
+    bool data(std::string_view* s) const {
+        auto x = dynamic_cast<const arc::Data*>(o.get());
+        if (x) *s = viewOf(x->bytes);
+        return x;
+    }
+    bool number(arc::Number* n) const {
+        auto x = dynamic_cast<const arc::Number*>(o.get());
+        if (x) *n = *x;
+        return x;
+    }
+    arc::ObjectPtr object() const { return o; }
+};
+
+template <typename Value> void readFact(arc::Decoder& d, SequenceDic& dic, const Value& keyValue, const Value& value) {
+    std::string_view key;
+    if (!keyValue.string(&key)) d.fail(QStringLiteral("sequence facts with a key that is no string"));
+    auto number = [&]() {
+        arc::Number n;
+        if (!value.number(&n)) d.fail(QStringLiteral("sequence fact \"%1\" is not a number").arg(textOf(key)));
+        return n;
+    };
+    if (key == viewOf(kDirection)) {
+        dic.direction = number().toInt64();
+    } else if (key == viewOf(kWaveSamples)) {
+        dic.waveSamples = number().toInt64();
+    } else if (key == viewOf(kVersion)) {
+        dic.version = number().toInt64();
+    } else if (key == viewOf(kDate)) {
+        std::string_view date;
+        if (!value.string(&date)) d.fail(QStringLiteral("sequence date is not text"));
+        // Rows read together share one date: its text is made once and shared.
+        thread_local QByteArray lastDate;
+        thread_local QString lastDateText;
+        if (lastDate.isNull() || viewOf(lastDate) != date) {
+            lastDate = QByteArray(date.data(), qsizetype(date.size()));
+            lastDateText = textOf(date);
+        }
+        dic.date = lastDateText;
+    } else if (key == viewOf(kColor)) {
+        std::string_view color;
+        if (!value.data(&color)) d.fail(QStringLiteral("sequence colour is not data"));
+        dic.color = QByteArray(color.data(), qsizetype(color.size()));
+    } else {
+        dic.extras.emplace_back(textOf(key), value.object());
+    }
+}
+
+// The row's facts, read from the dictionary where it lies in the archive, or from its object.
+SequenceDic dicFromArchive(arc::Decoder& d, qint64 ref) {
+    SequenceDic dic;
+    if (ref < 0) return dic;
+    const std::pair<qint64, qint64>* items = nullptr;
+    qint64 count = 0;
+    if (d.dictionaryAt(ref, &items, &count)) {
+        for (qint64 k = 0; k < count; ++k)
+            readFact(d, dic, InPlaceValue{d, items[k].first}, InPlaceValue{d, items[k].second});
+        return dic;
+    }
+    const arc::ObjectPtr object = d.objectAt(ref);
+    auto dict = dynamic_cast<const arc::Dictionary*>(object.get());
+    if (!dict) d.fail(QStringLiteral("sequence facts are not a dictionary"));
+    for (const auto& [key, value] : dict->entries)
+        readFact(d, dic, ObjectValue{key}, ObjectValue{value});
     return dic;
 }
 
@@ -292,13 +342,16 @@ SequencePtr Sequence::initWithCoder(arc::Decoder& d) {
     auto seq = std::make_shared<Sequence>(std::nullopt); // the file's dictionary, or none, replaces the date
     seq->m_gVersion = version;
 
-    auto name = std::dynamic_pointer_cast<const arc::String>(d.decodeObject());
-    auto residues = std::dynamic_pointer_cast<const arc::String>(d.decodeObject());
-    if (!name || !residues) d.fail(QStringLiteral("sequence without its name or residues"));
-    seq->m_gSequenceName = name->text();
-    seq->m_gSequence = residues->utf8;
-    for (char ch : std::as_const(seq->m_gSequence))
-        if (uchar(ch) >= 0x80) d.fail(QStringLiteral("residues of \"%1\" hold non-ASCII characters").arg(name->text()));
+    // Name and residues are taken from the archive's bytes: no string objects are made of them.
+    const qint64 nameRef = d.decodeObjectRef();
+    const qint64 residuesRef = d.decodeObjectRef();
+    std::string_view name, residues;
+    if (!d.stringAt(nameRef, &name) || !d.stringAt(residuesRef, &residues))
+        d.fail(QStringLiteral("sequence without its name or residues"));
+    seq->m_gSequenceName = textOf(name);
+    if (anyHighBit(residues.data(), qint64(residues.size())))
+        d.fail(QStringLiteral("residues of \"%1\" hold non-ASCII characters").arg(seq->m_gSequenceName));
+    seq->m_gSequence = QByteArray(residues.data(), qsizetype(residues.size()));
 
     if (version >= 2) {
         seq->m_gFrontSpace = narrowed<SeqInt>(d, d.decodeInt());
@@ -307,7 +360,7 @@ SequencePtr Sequence::initWithCoder(arc::Decoder& d) {
         seq->m_gFrontSpace = qint32(d.decodeInt());
         seq->m_gStartNumber = qint32(d.decodeInt());
     }
-    seq->m_gSequenceDic = version >= 1 ? dicFromObject(d, d.decodeObject()) : SequenceDic{};
+    seq->m_gSequenceDic = version >= 1 ? dicFromArchive(d, d.decodeObjectRef()) : SequenceDic{};
 
     if (version >= 1 && seq->m_gSequenceDic.waveSamples) {
         qint64 N = *seq->m_gSequenceDic.waveSamples;

@@ -46,3 +46,17 @@ inline qint64 countByte(const char* p, qint64 n, char c) {
         count += p[i] == c;
     return count;
 }
+
+// Whether any of the n bytes at p is 0x80 or above: blocks of 64 bytes, which the compiler does 16 a step.
+inline bool anyHighBit(const char* p, qint64 n) {
+    qint64 i = 0;
+    for (; i + 64 <= n; i += 64) {
+        uchar acc = 0;
+        for (int k = 0; k < 64; ++k)
+            acc |= uchar(p[i + k]);
+        if (acc & 0x80) return true;
+    }
+    for (; i < n; ++i)
+        if (uchar(p[i]) & 0x80) return true;
+    return false;
+}

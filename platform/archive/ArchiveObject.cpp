@@ -47,33 +47,47 @@ bool Number::isIntegerType(char t) {
     }
 }
 
-bool Number::isUnsignedType(char t) { return t == 'C' || t == 'B' || t == 'S' || t == 'I' || t == 'L' || t == 'Q'; }
+bool Number::isUnsignedType(char t) {
+    return t == 'C' || t == 'B' || t == 'S' || t == 'I' || t == 'L' || t == 'Q';
+}
+
+Number Number::intValue(qint64 v, char type) {
+    Number n;
+    n.type = type;
+    n.i = v;
+    n.u = quint64(v);
+    n.d = double(v);
+    return n;
+}
+
+Number Number::uintValue(quint64 v, char type) {
+    Number n;
+    n.type = type;
+    n.i = qint64(v);
+    n.u = v;
+    n.d = double(v);
+    return n;
+}
+
+Number Number::realValue(double v, char type) {
+    Number n;
+    n.type = type;
+    n.d = v;
+    n.i = saturatingInt64(v);
+    n.u = quint64(n.i);
+    return n;
+}
 
 std::shared_ptr<Number> Number::ofInt(qint64 v, char type) {
-    auto n = std::make_shared<Number>();
-    n->type = type;
-    n->i = v;
-    n->u = quint64(v);
-    n->d = double(v);
-    return n;
+    return std::make_shared<Number>(intValue(v, type));
 }
 
 std::shared_ptr<Number> Number::ofUInt(quint64 v, char type) {
-    auto n = std::make_shared<Number>();
-    n->type = type;
-    n->i = qint64(v);
-    n->u = v;
-    n->d = double(v);
-    return n;
+    return std::make_shared<Number>(uintValue(v, type));
 }
 
 std::shared_ptr<Number> Number::ofReal(double v, char type) {
-    auto n = std::make_shared<Number>();
-    n->type = type;
-    n->d = v;
-    n->i = saturatingInt64(v);
-    n->u = quint64(n->i);
-    return n;
+    return std::make_shared<Number>(realValue(v, type));
 }
 
 qint64 Number::toInt64() const {
@@ -85,7 +99,9 @@ double Number::toDouble() const {
     return isUnsignedType(type) ? double(u) : double(i);
 }
 
-ClassChain Number::classChain() const { return {{"NSNumber", 0}, {"NSValue", 0}, kNSObject}; }
+ClassChain Number::classChain() const {
+    return {{"NSNumber", 0}, {"NSValue", 0}, kNSObject};
+}
 
 void Number::encodeWithCoder(Encoder& coder) const {
     const QByteArray t(1, type);
@@ -150,7 +166,9 @@ void Data::encodeWithCoder(Encoder& coder) const {
     coder.writeRawBytes(bytes.constData(), bytes.size());
 }
 
-ClassChain ColorObject::classChain() const { return {{"NSColor", 0}, kNSObject}; }
+ClassChain ColorObject::classChain() const {
+    return {{"NSColor", 0}, kNSObject};
+}
 
 void ColorObject::encodeWithCoder(Encoder& coder) const {
     coder.writeTypes(kC);
@@ -164,10 +182,13 @@ void ColorObject::encodeWithCoder(Encoder& coder) const {
     }
     const int n = Color::componentCount(color.kind);
     coder.writeTypes(QByteArray(n, 'f'));
-    for (int i = 0; i < n; ++i) coder.writeReal('f', color.c[i]);
+    for (int i = 0; i < n; ++i)
+        coder.writeReal('f', color.c[i]);
 }
 
-ClassChain FontObject::classChain() const { return {{"NSFont", font.version}, kNSObject}; }
+ClassChain FontObject::classChain() const {
+    return {{"NSFont", font.version}, kNSObject};
+}
 
 void FontObject::encodeWithCoder(Encoder& coder) const {
     const QByteArray plist = font.namePlist();
@@ -209,11 +230,13 @@ void writeGenericValue(Encoder& coder, const TypeNode& type, const Value& v) {
         if (type.items[0].code == 'c' || type.items[0].code == 'C') {
             coder.writeRawBytes(v.text.constData(), v.text.size());
         } else {
-            for (const Value& item : v.items) writeGenericValue(coder, type.items[0], item);
+            for (const Value& item : v.items)
+                writeGenericValue(coder, type.items[0], item);
         }
         break;
     case '{':
-        for (size_t k = 0; k < type.items.size(); ++k) writeGenericValue(coder, type.items[k], v.items[k]);
+        for (size_t k = 0; k < type.items.size(); ++k)
+            writeGenericValue(coder, type.items[k], v.items[k]);
         break;
     default:
         if (Number::isUnsignedType(type.code))
@@ -228,7 +251,8 @@ void writeGenericValue(Encoder& coder, const TypeNode& type, const Value& v) {
 void Generic::encodeWithCoder(Encoder& coder) const {
     for (const Group& g : groups) {
         coder.writeTypes(g.types);
-        for (size_t k = 0; k < g.parsed.size(); ++k) writeGenericValue(coder, g.parsed[k], g.values[k]);
+        for (size_t k = 0; k < g.parsed.size(); ++k)
+            writeGenericValue(coder, g.parsed[k], g.values[k]);
     }
 }
 
@@ -257,7 +281,8 @@ qint64 minSize(const TypeNode& t) {
     }
     case '{': {
         qint64 s = 0;
-        for (const auto& f : t.items) s = std::min<qint64>(s + minSize(f), qint64(1) << 40);
+        for (const auto& f : t.items)
+            s = std::min<qint64>(s + minSize(f), qint64(1) << 40);
         return s;
     }
     default:
@@ -325,7 +350,8 @@ bool parseOne(const char*& p, const char* end, TypeNode* node, int depth, QStrin
     }
     case '{': {
         const char* nameStart = p;
-        while (p < end && *p != '=' && *p != '}') ++p;
+        while (p < end && *p != '=' && *p != '}')
+            ++p;
         if (p >= end) {
             *error = QStringLiteral("malformed structure type");
             return false;

@@ -57,6 +57,9 @@ public:
     static std::shared_ptr<Number> ofUInt(quint64 v, char type = 'Q');
     static std::shared_ptr<Number> ofReal(double v, char type = 'd');
     static std::shared_ptr<Number> ofBool(bool v) { return ofInt(v ? 1 : 0, 'c'); }
+    static Number intValue(qint64 v, char type);
+    static Number uintValue(quint64 v, char type);
+    static Number realValue(double v, char type);
 
     static bool isIntegerType(char t);
     static bool isUnsignedType(char t);
@@ -124,9 +127,9 @@ public:
 
 // A parsed type string: one code, or an array / structure of codes.
 struct TypeNode {
-    char code = 0;      // '[' for arrays, '{' for structures, else the code itself
-    qint64 count = 0;   // arrays
-    QByteArray name;    // structures: the name before '='
+    char code = 0;    // '[' for arrays, '{' for structures, else the code itself
+    qint64 count = 0; // arrays
+    QByteArray name;  // structures: the name before '='
     std::vector<TypeNode> items;
 };
 using TypeList = std::vector<TypeNode>;
@@ -137,10 +140,10 @@ struct Value {
     qint64 i = 0;
     quint64 u = 0;
     double d = 0;
-    QByteArray text;      // strings, selectors, raw bytes of [Nc]
-    bool isNil = false;   // nil object, class, string or selector
-    ObjectPtr object;     // '@'
-    ClassChain classes;   // '#'
+    QByteArray text;          // strings, selectors, raw bytes of [Nc]
+    bool isNil = false;       // nil object, class, string or selector
+    ObjectPtr object;         // '@'
+    ClassChain classes;       // '#'
     std::vector<Value> items; // arrays and structures
 };
 

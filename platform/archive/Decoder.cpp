@@ -206,6 +206,18 @@ QByteArray Decoder::decodeUnshared() {
     return readUnsharedString();
 }
 
+ObjectPtr Decoder::decodeObject() {
+    const TypeNode& n = nextNode();
+    if (n.code != '@') fail(QStringLiteral("expected an object"));
+    return readObjectValue();
+}
+
+qint64 Decoder::decodeObjectRef() {
+    const TypeNode& n = nextNode();
+    if (n.code != '@') fail(QStringLiteral("expected an object"));
+    return readObjectEntry();
+}
+
 QByteArray Decoder::readCStringValue(bool* isNil) {
     if (isNil) *isNil = false;
     const qint8 head = readSigned();
@@ -214,7 +226,10 @@ QByteArray Decoder::readCStringValue(bool* isNil) {
         return {};
     }
     if (quint8(head) == 0x84) {
-        m_objects.push_back(Entry{Entry::CString, nullptr, qint64(m_cStrings.size())});
+        Entry e;
+        e.kind = Entry::CString;
+        e.a = qint64(m_cStrings.size());
+        m_objects.push_back(e);
         m_cStrings.emplace_back();
         const QByteArray* text = readSharedString();
         if (!text) fail(QStringLiteral("missing C string text"));
@@ -224,7 +239,7 @@ QByteArray Decoder::readCStringValue(bool* isNil) {
     const qint64 k = readIntegerWithHead(head, false) + 110;
     if (k < 0 || k >= qint64(m_objects.size()) || m_objects[size_t(k)].kind != Entry::CString)
         fail(QStringLiteral("reference to a missing C string"));
-    return m_cStrings[size_t(m_objects[size_t(k)].index)];
+    return m_cStrings[size_t(m_objects[size_t(k)].a)];
 }
 
 QByteArray Decoder::decodeCString(bool* isNil) {
@@ -243,12 +258,6 @@ QByteArray Decoder::decodeBytes(qint64 count) {
     return out;
 }
 
-ObjectPtr Decoder::decodeObject() {
-    const TypeNode& n = nextNode();
-    if (n.code != '@') fail(QStringLiteral("expected an object"));
-    return readObjectValue();
-}
-
 void Decoder::skipRest() {
     while (peekCode() != 0)
         readValue(nextNode());
@@ -262,7 +271,10 @@ qint64 Decoder::readClassChain(qint8 head) {
         if (quint8(head) == 0x84) {
             if (++length > kMaxChainLength) fail(QStringLiteral("class chain too long"));
             const qint64 ci = qint64(m_classEntries.size());
-            m_objects.push_back(Entry{Entry::Class, nullptr, ci});
+            Entry e;
+            e.kind = Entry::Class;
+            e.a = ci;
+            m_objects.push_back(e);
             m_classEntries.push_back(ClassEntry{});
             const QByteArray* name = readSharedString();
             if (!name || name->isEmpty()) fail(QStringLiteral("missing class name"));
@@ -280,7 +292,7 @@ qint64 Decoder::readClassChain(qint8 head) {
         const qint64 k = readIntegerWithHead(head, false) + 110;
         if (k < 0 || k >= qint64(m_objects.size()) || m_objects[size_t(k)].kind != Entry::Class)
             fail(QStringLiteral("reference to a missing class"));
-        const qint64 ci = m_objects[size_t(k)].index;
+        const qint64 ci = m_objects[size_t(k)].a;
         if (!m_classEntries[size_t(ci)].complete) fail(QStringLiteral("class chain refers to itself"));
         if (prev >= 0)
             m_classEntries[size_t(prev)].super = ci;
@@ -307,33 +319,51 @@ const ClassChain& Decoder::chainOf(qint64 classIndex) const {
 }
 
 ObjectPtr Decoder::readObjectValue() {
+    return objectAt(readObjectEntry());
+}
+
+qint64 Decoder::readObjectEntry() {
     const qint8 head = readSigned();
-    if (quint8(head) == 0x85) return nullptr;
+    if (quint8(head) == 0x85) return -1;
     if (quint8(head) == 0x84) {
         const qint64 entry = qint64(m_objects.size());
         m_objects.push_back(Entry{});
-        return readObjectBody(entry);
+        readObjectBody(entry);
+        return entry;
     }
     const qint64 k = readIntegerWithHead(head, false) + 110;
     if (k < 0 || k >= qint64(m_objects.size())) fail(QStringLiteral("reference to a missing object"));
-    const Entry& e = m_objects[size_t(k)];
-    if (e.kind == Entry::Pending) fail(QStringLiteral("object refers to an object that contains it"));
-    if (e.kind != Entry::Obj) fail(QStringLiteral("reference to something that is not an object"));
-    return e.object;
+    const Entry::Kind kind = m_objects[size_t(k)].kind;
+    if (kind == Entry::Pending) fail(QStringLiteral("object refers to an object that contains it"));
+    if (kind == Entry::Class || kind == Entry::CString)
+        fail(QStringLiteral("reference to something that is not an object"));
+    return k;
 }
 
-ObjectPtr Decoder::readObjectBody(qint64 entry) {
+const ClassRegistry::ClassDecoder* Decoder::decoderOf(qint64 classIndex) const {
+    const ClassEntry& c = m_classEntries[size_t(classIndex)];
+    if (!c.looked) {
+        c.decoder = m_registry.find(c.name);
+        c.looked = true;
+    }
+    return c.decoder;
+}
+
+void Decoder::readObjectBody(qint64 entry) {
     if (++m_depth > kMaxDepth) fail(QStringLiteral("objects nest too deeply"));
     if (m_nextCheck && m_p >= m_nextCheck) passCheckpoint();
     const qint64 cls = readClassChain(readSigned());
     if (cls < 0) fail(QStringLiteral("object without a class"));
     m_cursors.push_back(Cursor{nullptr, 0, &chainOf(cls), -1});
+    const auto className = [&] { return QString::fromUtf8(m_cursors.back().chain->front().name); };
+    const ClassRegistry::ClassDecoder* decoder = decoderOf(cls);
+    Entry read;
     ObjectPtr object;
-    if (const DecodeFn* fn = m_registry.find(m_cursors.back().chain->front().name)) {
-        object = (*fn)(*this);
-        if (!object) fail(QStringLiteral("unreadable %1").arg(QString::fromUtf8(m_cursors.back().chain->front().name)));
-        if (peekCode() != 0)
-            fail(QStringLiteral("unexpected data in %1").arg(QString::fromUtf8(m_cursors.back().chain->front().name)));
+    if (decoder && decoder->inPlace != InPlace::None && m_readInPlace) {
+        read = readInPlace(*decoder);
+    } else if (decoder) {
+        object = decoder->fn(*this);
+        if (!object) fail(QStringLiteral("unreadable %1").arg(className()));
     } else {
         auto generic = std::make_shared<Generic>();
         generic->chain = *m_cursors.back().chain;
@@ -350,12 +380,218 @@ ObjectPtr Decoder::readObjectBody(qint64 entry) {
         }
         object = generic;
     }
+    if (peekCode() != 0) fail(QStringLiteral("unexpected data in %1").arg(className()));
     readByte(); // the end-of-object mark that peekCode found
     m_cursors.pop_back();
     --m_depth;
-    m_objects[size_t(entry)].kind = Entry::Obj;
-    m_objects[size_t(entry)].object = object;
-    return object;
+    if (object) {
+        read.kind = Entry::Obj;
+        read.a = qint64(m_objectPtrs.size());
+        m_objectPtrs.push_back(std::move(object));
+    }
+    m_objects[size_t(entry)] = read;
+}
+
+Decoder::Entry Decoder::readInPlace(const ClassRegistry::ClassDecoder& decoder) {
+    Entry e;
+    e.isMutable = decoder.isMutable;
+    switch (decoder.inPlace) {
+    case InPlace::String: {
+        if (nextNode().code != '+') fail(QStringLiteral("expected a string"));
+        e.b = readInteger();
+        checkCount(e.b);
+        e.a = qint64(m_p - m_begin);
+        m_p += e.b;
+        e.kind = Entry::String;
+        break;
+    }
+    case InPlace::Data: {
+        const qint64 n = decodeInt();
+        checkCount(n);
+        const TypeNode& t = nextNode();
+        if (t.code != '[' || t.count != n || (t.items[0].code != 'c' && t.items[0].code != 'C'))
+            fail(QStringLiteral("expected %1 bytes").arg(n));
+        checkCount(n);
+        e.a = qint64(m_p - m_begin);
+        e.b = n;
+        m_p += n;
+        e.kind = Entry::Data;
+        break;
+    }
+    case InPlace::Number: {
+        bool nil = false;
+        const QByteArray type = decodeCString(&nil);
+        if (nil || type.size() != 1 || !Number::isNumberType(type[0])) fail(QStringLiteral("number of unknown type"));
+        const char t = type[0];
+        if (peekCode() != t) fail(QStringLiteral("number value does not match its type"));
+        if (Number::isRealType(t)) {
+            const double v = decodeReal();
+            std::memcpy(&e.a, &v, sizeof v);
+        } else if (Number::isUnsignedType(t)) {
+            e.a = qint64(decodeUInt());
+        } else {
+            e.a = decodeInt();
+        }
+        e.type = t;
+        e.kind = Entry::Number;
+        break;
+    }
+    case InPlace::Dictionary: {
+        const qint64 n = decodeInt();
+        checkCount(n, 4);
+        // Entries of dictionaries inside this one are taken off the open list as those end.
+        const size_t open = m_openItems.size();
+        for (qint64 k = 0; k < n; ++k) {
+            const qint64 key = decodeObjectRef();
+            const qint64 value = decodeObjectRef();
+            if (key < 0 || value < 0) fail(QStringLiteral("dictionary holds nil"));
+            m_openItems.emplace_back(key, value);
+        }
+        e.b = qint64(m_items.size());
+        m_items.emplace_back(n, 0);
+        m_items.insert(m_items.end(), m_openItems.begin() + qsizetype(open), m_openItems.end());
+        m_openItems.resize(open);
+        e.kind = Entry::Dictionary;
+        break;
+    }
+    case InPlace::None:
+        break;
+    }
+    return e;
+}
+
+Number Decoder::numberOf(const Entry& e) const {
+    if (Number::isRealType(e.type)) {
+        double v;
+        std::memcpy(&v, &e.a, sizeof v);
+        return Number::realValue(v, e.type);
+    }
+    if (Number::isUnsignedType(e.type)) return Number::uintValue(quint64(e.a), e.type);
+    return Number::intValue(e.a, e.type);
+}
+
+void Decoder::makeObject(qint64 ref) {
+    Entry& e = m_objects[size_t(ref)];
+    ObjectPtr object;
+    switch (e.kind) {
+    case Entry::String:
+        object = std::make_shared<String>(QByteArray(bytesOf(e).data(), qsizetype(e.b)), e.isMutable);
+        break;
+    case Entry::Data:
+        object = std::make_shared<Data>(QByteArray(bytesOf(e).data(), qsizetype(e.b)), e.isMutable);
+        break;
+    case Entry::Number:
+        object = std::make_shared<Number>(numberOf(e));
+        break;
+    case Entry::Dictionary: {
+        auto dic = std::make_shared<Dictionary>(e.isMutable);
+        const qint64 n = m_items[size_t(e.b)].first;
+        dic->entries.reserve(size_t(n));
+        for (qint64 k = 0; k < n; ++k) {
+            const auto [key, value] = m_items[size_t(e.b + 1 + k)];
+            dic->entries.emplace_back(m_objectPtrs[size_t(m_objects[size_t(key)].a)],
+                                      m_objectPtrs[size_t(m_objects[size_t(value)].a)]);
+        }
+        object = std::move(dic);
+        break;
+    }
+    default:
+        return;
+    }
+    e.kind = e.kind == Entry::Dictionary ? Entry::MadeDictionary : Entry::Obj;
+    e.a = qint64(m_objectPtrs.size());
+    m_objectPtrs.push_back(std::move(object));
+}
+
+ObjectPtr Decoder::objectAt(qint64 ref) {
+    if (ref < 0 || ref >= qint64(m_objects.size())) return nullptr;
+    const auto made = [&](qint64 k) {
+        const Entry::Kind kind = m_objects[size_t(k)].kind;
+        return kind == Entry::Obj || kind == Entry::MadeDictionary;
+    };
+    if (!made(ref) && m_objects[size_t(ref)].kind != Entry::Dictionary) {
+        makeObject(ref);
+    } else if (!made(ref)) {
+        // A dictionary read in place may hold others to any depth through references: they are made from the
+        // innermost out, without recursion. Each is read before the dictionaries that hold it, so none holds itself.
+        std::vector<qint64> pending{ref};
+        while (!pending.empty()) {
+            const qint64 k = pending.back();
+            const Entry& e = m_objects[size_t(k)];
+            bool ready = true;
+            if (e.kind == Entry::Dictionary) {
+                const qint64 n = m_items[size_t(e.b)].first;
+                for (qint64 i = 0; i < n; ++i) {
+                    const auto [key, value] = m_items[size_t(e.b + 1 + i)];
+                    for (const qint64 item : {key, value})
+                        if (!made(item)) {
+                            if (m_objects[size_t(item)].kind == Entry::Dictionary)
+                                pending.push_back(item), ready = false;
+                            else
+                                makeObject(item);
+                        }
+                }
+            }
+            if (!ready) continue;
+            makeObject(k);
+            pending.pop_back();
+        }
+    }
+    const Entry& e = m_objects[size_t(ref)];
+    return made(ref) ? m_objectPtrs[size_t(e.a)] : nullptr;
+}
+
+const Object* Decoder::madeObject(qint64 ref) const {
+    const Entry& e = m_objects[size_t(ref)];
+    return e.kind == Entry::Obj || e.kind == Entry::MadeDictionary ? m_objectPtrs[size_t(e.a)].get() : nullptr;
+}
+
+bool Decoder::stringAt(qint64 ref, std::string_view* utf8) const {
+    if (ref < 0 || ref >= qint64(m_objects.size())) return false;
+    const Entry& e = m_objects[size_t(ref)];
+    if (e.kind == Entry::String) {
+        *utf8 = bytesOf(e);
+        return true;
+    }
+    auto s = dynamic_cast<const String*>(madeObject(ref));
+    if (!s) return false;
+    *utf8 = std::string_view(s->utf8.constData(), size_t(s->utf8.size()));
+    return true;
+}
+
+bool Decoder::dataAt(qint64 ref, std::string_view* bytes) const {
+    if (ref < 0 || ref >= qint64(m_objects.size())) return false;
+    const Entry& e = m_objects[size_t(ref)];
+    if (e.kind == Entry::Data) {
+        *bytes = bytesOf(e);
+        return true;
+    }
+    auto d = dynamic_cast<const Data*>(madeObject(ref));
+    if (!d) return false;
+    *bytes = std::string_view(d->bytes.constData(), size_t(d->bytes.size()));
+    return true;
+}
+
+bool Decoder::numberAt(qint64 ref, Number* number) const {
+    if (ref < 0 || ref >= qint64(m_objects.size())) return false;
+    const Entry& e = m_objects[size_t(ref)];
+    if (e.kind == Entry::Number) {
+        *number = numberOf(e);
+        return true;
+    }
+    auto n = dynamic_cast<const Number*>(madeObject(ref));
+    if (!n) return false;
+    *number = *n;
+    return true;
+}
+
+bool Decoder::dictionaryAt(qint64 ref, const std::pair<qint64, qint64>** items, qint64* count) const {
+    if (ref < 0 || ref >= qint64(m_objects.size())) return false;
+    const Entry& e = m_objects[size_t(ref)];
+    if (e.kind != Entry::Dictionary && e.kind != Entry::MadeDictionary) return false;
+    *count = m_items[size_t(e.b)].first;
+    *items = m_items.data() + e.b + 1;
+    return true;
 }
 
 Value Decoder::readValue(const TypeNode& type) {
@@ -438,10 +674,12 @@ ObjectPtr Decoder::readRoot() {
     return root;
 }
 
-ReadResult readArchive(const QByteArray& bytes, const ClassRegistry& registry, const Checkpoint& checkpoint) {
+ReadResult readArchive(const QByteArray& bytes, const ClassRegistry& registry, const Checkpoint& checkpoint,
+                       bool readInPlace) {
     ReadResult result;
     try {
         Decoder decoder(bytes, registry);
+        decoder.setReadInPlace(readInPlace);
         if (checkpoint) decoder.setCheckpoint(checkpoint, qint64(4) << 20);
         result.root = decoder.readRoot();
         if (!result.root) result.error = QStringLiteral("archive holds no object");

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace arc {
@@ -16,19 +17,31 @@ namespace arc {
 class Decoder;
 using DecodeFn = std::function<ObjectPtr(Decoder&)>;
 
+// The Foundation classes the decoder reads itself, in place: their values can be taken from the
+// bytes without an object made of them (see Decoder::decodeObjectRef).
+enum class InPlace : quint8 { None, String, Number, Data, Dictionary };
+
 // Decoders by class name (the most derived class of an object's chain). Classes without
 // a decoder are read as Generic objects.
 class ClassRegistry {
 public:
+    struct ClassDecoder {
+        DecodeFn fn;
+        InPlace inPlace = InPlace::None; // classes the decoder can also read in place, as fn reads them
+        bool isMutable = false;
+    };
     static const ClassRegistry& foundation();
-    void add(const QByteArray& className, DecodeFn fn) { m_decoders.insert(className, std::move(fn)); }
-    const DecodeFn* find(const QByteArray& className) const {
+    void add(const QByteArray& className, DecodeFn fn) { m_decoders.insert(className, ClassDecoder{std::move(fn)}); }
+    void addInPlace(const QByteArray& className, DecodeFn fn, InPlace kind, bool isMutable) {
+        m_decoders.insert(className, ClassDecoder{std::move(fn), kind, isMutable});
+    }
+    const ClassDecoder* find(const QByteArray& className) const {
         auto it = m_decoders.constFind(className);
         return it == m_decoders.constEnd() ? nullptr : &it.value();
     }
 
 private:
-    QHash<QByteArray, DecodeFn> m_decoders;
+    QHash<QByteArray, ClassDecoder> m_decoders;
 };
 
 struct ReadResult {
@@ -43,9 +56,10 @@ struct ReadResult {
 using Checkpoint = std::function<bool(qint64 offset)>;
 
 // Reads a whole archive of one root object. Any byte string is safe: counts, lengths,
-// references and type strings are checked against what is there.
+// references and type strings are checked against what is there. readInPlace false makes an object of
+// every value as it is read (see Decoder::setReadInPlace).
 ReadResult readArchive(const QByteArray& bytes, const ClassRegistry& registry = ClassRegistry::foundation(),
-                       const Checkpoint& checkpoint = {});
+                       const Checkpoint& checkpoint = {}, bool readInPlace = true);
 
 // The reading state handed to decoders. Values are read one at a time across group
 // boundaries, so either grouping of the same codes reads alike.
@@ -61,7 +75,19 @@ public:
     const ClassChain& classChain() const;
     qint64 versionForClassName(const QByteArray& name) const; // -1 when not in the chain
     ObjectPtr decodeObject();                                 // the next value must be '@'
-    qint64 decodeInt();                                       // any integer code, sign-extended
+    // The next value, which must be '@', as its entry in the object table (-1 for nil). A new string, number, data
+    // or dictionary is read in place: no object is made of it unless objectAt asks for one, so that a million
+    // rows' names and facts cost no million objects. The views below read such an entry, or an object that is one.
+    qint64 decodeObjectRef();
+    ObjectPtr objectAt(qint64 ref); // null for -1
+    bool stringAt(qint64 ref, std::string_view* utf8) const;
+    bool dataAt(qint64 ref, std::string_view* bytes) const;
+    bool numberAt(qint64 ref, Number* number) const;
+    // A dictionary's key and value entries, in stored order.
+    bool dictionaryAt(qint64 ref, const std::pair<qint64, qint64>** items, qint64* count) const;
+    // Every object made as it is read, by the registry's functions; tests compare the two ways.
+    void setReadInPlace(bool inPlace) { m_readInPlace = inPlace; }
+    qint64 decodeInt();                              // any integer code, sign-extended
     quint64 decodeUInt();                            // any integer code, without sign extension for unsigned codes
     double decodeReal();                             // 'f' or 'd'
     QByteArray decodeUnshared();                     // '+'
@@ -82,12 +108,21 @@ private:
         qint64 super = -1;
         bool complete = false;
         mutable std::shared_ptr<const ClassChain> chain; // made once, when first asked for
+        mutable const ClassRegistry::ClassDecoder* decoder = nullptr;
+        mutable bool looked = false; // decoder holds the registry's answer
     };
-    // One per object, class and C string, so kept small: a million rows make millions.
+    // One per object, class and C string, so kept small and without a heap block: a million rows make millions.
     struct Entry {
-        enum Kind { Pending, Obj, Class, CString } kind = Pending;
-        ObjectPtr object;
-        qint64 index = -1; // classes: into m_classEntries; C strings: into m_cStrings
+        // Strings, numbers, data and dictionaries are read in place; asked for their object, they become Obj or
+        // MadeDictionary (which keeps its entries).
+        enum Kind : quint8 { Pending, Obj, Class, CString, String, Number, Data, Dictionary, MadeDictionary };
+        Kind kind = Pending;
+        bool isMutable = false; // strings, data, dictionaries
+        char type = 0;          // numbers: the type code
+        // Obj and MadeDictionary: into m_objectPtrs; classes: into m_classEntries; C strings: into
+        // m_cStrings; strings and data: the offset of their bytes; numbers: the value's bits
+        qint64 a = -1;
+        qint64 b = 0; // strings and data: the byte count; dictionaries: into m_items, where the count comes first
     };
     struct Cursor {
         const TypeList* types = nullptr;
@@ -108,7 +143,16 @@ private:
     qint64 readClassChain(qint8 head); // index of the first class entry
     const ClassChain& chainOf(qint64 classIndex) const;
     ObjectPtr readObjectValue();
-    ObjectPtr readObjectBody(qint64 entry);
+    qint64 readObjectEntry();
+    void readObjectBody(qint64 entry);
+    Entry readInPlace(const ClassRegistry::ClassDecoder& decoder);
+    void makeObject(qint64 ref); // of an entry read in place whose entries, if any, are made
+    Number numberOf(const Entry& e) const;
+    const ClassRegistry::ClassDecoder* decoderOf(qint64 classIndex) const;
+    std::string_view bytesOf(const Entry& e) const {
+        return std::string_view(reinterpret_cast<const char*>(m_begin + e.a), size_t(e.b));
+    }
+    const Object* madeObject(qint64 ref) const; // the object of an Obj entry, else null
     void passCheckpoint();
     Value readValue(const TypeNode& type);
     const TypeNode& nextNode();
@@ -126,6 +170,10 @@ private:
     std::deque<QByteArray> m_shared;
     std::vector<std::unique_ptr<TypeList>> m_typeCache; // by shared-string index
     std::vector<Entry> m_objects;
+    std::vector<ObjectPtr> m_objectPtrs;
+    std::vector<std::pair<qint64, qint64>> m_items;     // dictionaries read in place: {count, 0}, then key and value
+    std::vector<std::pair<qint64, qint64>> m_openItems; // of the dictionaries being read
+    bool m_readInPlace = true;
     std::vector<QByteArray> m_cStrings;
     std::vector<ClassEntry> m_classEntries;
     std::vector<Cursor> m_cursors;

@@ -5,7 +5,9 @@ namespace arc {
 
 namespace {
 
-ObjectPtr decodeString(Decoder& d, bool isMutable) { return std::make_shared<String>(d.decodeUnshared(), isMutable); }
+ObjectPtr decodeString(Decoder& d, bool isMutable) {
+    return std::make_shared<String>(d.decodeUnshared(), isMutable);
+}
 
 ObjectPtr decodeNumber(Decoder& d) {
     bool nil = false;
@@ -69,7 +71,8 @@ ObjectPtr decodeColor(Decoder& d) {
             c.fallback = std::make_shared<const Color>(fc->color);
         }
     } else {
-        for (int k = 0; k < Color::componentCount(int(kind)); ++k) c.c[size_t(k)] = saturatingFloat(d.decodeReal());
+        for (int k = 0; k < Color::componentCount(int(kind)); ++k)
+            c.c[size_t(k)] = saturatingFloat(d.decodeReal());
     }
     return std::make_shared<ColorObject>(c);
 }
@@ -81,7 +84,8 @@ ObjectPtr decodeFont(Decoder& d) {
     d.checkCount(n);
     const QByteArray plist = d.decodeBytes(n);
     f.size = saturatingFloat(d.decodeReal());
-    for (int k = 0; k < 4 && !d.atEnd(); ++k) f.flags[size_t(k)] = quint8(d.decodeInt());
+    for (int k = 0; k < 4 && !d.atEnd(); ++k)
+        f.flags[size_t(k)] = quint8(d.decodeInt());
     QString name;
     if (Font::nameFromPlist(plist, &name)) {
         f.name = name;
@@ -95,15 +99,23 @@ ObjectPtr decodeFont(Decoder& d) {
 
 ClassRegistry makeFoundation() {
     ClassRegistry r;
-    r.add("NSString", [](Decoder& d) { return decodeString(d, false); });
-    r.add("NSMutableString", [](Decoder& d) { return decodeString(d, true); });
-    r.add("NSNumber", decodeNumber);
+    // Strings, numbers, data and dictionaries the decoder reads in place (Decoder::readInPlace) unless it is to
+    // make every object as it reads; the functions do that.
+    r.addInPlace(
+        "NSString", [](Decoder& d) { return decodeString(d, false); }, InPlace::String, false);
+    r.addInPlace(
+        "NSMutableString", [](Decoder& d) { return decodeString(d, true); }, InPlace::String, true);
+    r.addInPlace("NSNumber", decodeNumber, InPlace::Number, false);
     r.add("NSArray", [](Decoder& d) { return decodeArray(d, false); });
     r.add("NSMutableArray", [](Decoder& d) { return decodeArray(d, true); });
-    r.add("NSDictionary", [](Decoder& d) { return decodeDictionary(d, false); });
-    r.add("NSMutableDictionary", [](Decoder& d) { return decodeDictionary(d, true); });
-    r.add("NSData", [](Decoder& d) { return decodeData(d, false); });
-    r.add("NSMutableData", [](Decoder& d) { return decodeData(d, true); });
+    r.addInPlace(
+        "NSDictionary", [](Decoder& d) { return decodeDictionary(d, false); }, InPlace::Dictionary, false);
+    r.addInPlace(
+        "NSMutableDictionary", [](Decoder& d) { return decodeDictionary(d, true); }, InPlace::Dictionary, true);
+    r.addInPlace(
+        "NSData", [](Decoder& d) { return decodeData(d, false); }, InPlace::Data, false);
+    r.addInPlace(
+        "NSMutableData", [](Decoder& d) { return decodeData(d, true); }, InPlace::Data, true);
     r.add("NSColor", decodeColor);
     r.add("NSFont", decodeFont);
     return r;

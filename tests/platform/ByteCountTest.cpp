@@ -25,3 +25,20 @@ TEST(ByteCount, SameAsAPlainCount) {
     for (qint64 n : {4000, 4032, 8064, 9000}) // every lane full
         EXPECT_EQ(countByte(gaps.data(), n, '-'), n);
 }
+
+// One byte of 0x80 or above anywhere in a run of every length around the 64-byte blocks is found.
+TEST(ByteCount, AnyHighBitAtEveryPlace) {
+    for (qint64 n : {0, 1, 63, 64, 65, 127, 128, 200}) {
+        std::vector<char> bytes(size_t(n), 'A');
+        EXPECT_FALSE(anyHighBit(bytes.data(), n)) << n;
+        for (qint64 at = 0; at < n; ++at) {
+            for (char high : {'\x80', '\xff', '\xc3'}) {
+                bytes[size_t(at)] = high;
+                EXPECT_TRUE(anyHighBit(bytes.data(), n)) << n << " " << at;
+            }
+            bytes[size_t(at)] = '\x7f';
+            EXPECT_FALSE(anyHighBit(bytes.data(), n)) << n << " " << at;
+            bytes[size_t(at)] = 'A';
+        }
+    }
+}
