@@ -15,10 +15,15 @@ MenuState MyDocument::menuState() const {
     s.hasHits = !d.gFindDicArrayF.empty() || !d.gFindDicArrayR.empty();
     s.selectionCount = qint64(d.gSelectedDicArray.size());
     s.viewHasSelection = !d.gSelectedDicArray.empty();
-    // One pass over the rows for both, ended as soon as both are known.
-    for (const SequencePtr& r : d.gSequenceArray) {
-        s.nameSelected = s.nameSelected || r->bNameSelected();
-        s.hasTraceRow = s.hasTraceRow || r->hasTrace();
+    // One pass over the rows for both, ended as soon as both are known. The rows lie apart in memory, so
+    // the ones a few steps ahead are fetched while these are read.
+    const std::vector<SequencePtr>& rows = d.gSequenceArray;
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + kAhead < rows.size()) rows[i + kAhead]->prefetchFlags();
+        const Sequence& r = *rows[i];
+        s.nameSelected = s.nameSelected || r.bNameSelected();
+        s.hasTraceRow = s.hasTraceRow || r.hasTrace();
         if (s.nameSelected && s.hasTraceRow) break;
     }
     return s;

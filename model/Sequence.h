@@ -103,6 +103,11 @@ public:
     void setT(SharedArray<SeqSample> a) { m_T = std::move(a); }
 
     bool hasTrace() const { return m_gSequenceDic.waveSamples.has_value(); }
+    // Asks the processor for the memory that bNameSelected and hasTrace read, ahead of a walk over many rows.
+    void prefetchFlags() const {
+        __builtin_prefetch(&m_bNameSelected);
+        __builtin_prefetch(&m_gSequenceDic.waveSamples);
+    }
 
     // The scratch gap counter of the drawing.
     SeqInt& gHiFnCount() { return m_gHiFnCount; }
