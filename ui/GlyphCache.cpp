@@ -3,8 +3,10 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 QColor qColor(PackedColor c) {
@@ -91,9 +93,8 @@ const QImage& GlyphCache::cell(char16_t ch, PackedColor color, PackedColor fill,
     return m_cells.insert(key, image).value();
 }
 
-namespace {
 // The image a painter paints into when cells may be copied into it directly.
-QImage* directTarget(QPainter& painter) {
+QImage* directCellTarget(QPainter& painter) {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image) return nullptr;
     auto* image = static_cast<QImage*>(device);
@@ -104,6 +105,7 @@ QImage* directTarget(QPainter& painter) {
     return image;
 }
 
+namespace {
 void copyCell(QImage& target, const QImage& cell, QPoint at, const QRegion& clip) {
     const QRect where(at, cell.size());
     for (const QRect& c : clip) {
@@ -128,7 +130,7 @@ void paintCellRun(QPainter& painter, GlyphCache& cache, const DrawOp& op,
         }
         return;
     }
-    QImage* target = directTarget(painter);
+    QImage* target = directCellTarget(painter);
     QRegion clip;
     if (target) {
         const QRect bounds = target->rect();
@@ -159,6 +161,29 @@ bool cellRunFromCells(GlyphCache& cache, const DrawOp& op, const std::function<Q
             GlyphCache::glyphPoint(cache.glyph(ch, op.color), r, 1).toPoint() - r.topLeft().toPoint();
         if (cache.cell(ch, op.color, op.fill, int(op.w), int(op.h), glyphAt.x(), glyphAt.y()).isNull()) return false;
     }
+    return true;
+}
+
+bool copyGlyphOverPlain(QImage& target, GlyphCache& cache, const QRect& clip, char16_t ch, PackedColor color,
+                        const QRectF& r) {
+    const GlyphCache::Glyph& g = cache.glyph(ch, color);
+    if (g.ink.isEmpty()) return true;
+    const QRect ink = g.ink.translated(GlyphCache::glyphPoint(g, r, 1).toPoint());
+    if (!clip.contains(ink)) return false;
+    const qsizetype stride = target.bytesPerLine() / 4;
+    const QRgb* first = reinterpret_cast<const QRgb*>(std::as_const(target).bits()) + ink.top() * stride + ink.left();
+    const QRgb plain = *first;
+    if (qAlpha(plain) != 255) return false;
+    for (int y = 0; y < ink.height(); ++y) {
+        const QRgb* line = first + y * stride;
+        if (std::any_of(line, line + ink.width(), [plain](QRgb c) { return c != plain; })) return false;
+    }
+    // The glyph's pixels outside its ink are clear, so the cell of its ink alone gives them all.
+    const QImage& tile = cache.cell(ch, color, plain, ink.width(), ink.height(), -g.ink.left(), -g.ink.top());
+    if (tile.isNull()) return false;
+    QRgb* to = reinterpret_cast<QRgb*>(target.bits()) + ink.top() * stride + ink.left();
+    for (int y = 0; y < ink.height(); ++y)
+        std::memcpy(to + y * stride, tile.constScanLine(y), size_t(ink.width()) * 4);
     return true;
 }
 

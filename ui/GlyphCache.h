@@ -51,5 +51,11 @@ void paintCellRun(QPainter& painter, GlyphCache& cache, const DrawOp& op,
 bool cellRunFromCells(GlyphCache& cache, const DrawOp& op, const std::function<QRectF(qsizetype)>& cellRect, qreal dpr);
 // Whether a Glyph's ink stays inside its cell r, so that no neighbour's cell copy can cover it.
 bool glyphStaysInCell(GlyphCache& cache, const DrawOp& op, const QRectF& r, qreal dpr);
+// The image a painter paints into when cells may be copied into it straight; null otherwise.
+QImage* directCellTarget(QPainter& painter);
+// A Glyph whose ink lands on pixels of one opaque colour of `target`, all inside `clip`: copied from
+// the cached cell of that colour, the pixels drawGlyph gives there. False, with nothing drawn, otherwise.
+bool copyGlyphOverPlain(QImage& target, GlyphCache& cache, const QRect& clip, char16_t ch, PackedColor color,
+                        const QRectF& r);
 // A run as its Fill and Glyph operations, in the order the run paints them.
 void expandCellRun(const DrawOp& op, std::vector<DrawOp>& out);

@@ -129,6 +129,9 @@ WaveLayout WaveView::drawRect(const QRectF& enclosing, const WaveControls& contr
     out.gWidth = m_gWidth;
     if (controls.Emphasis) out.list.fill(0, 0, W, double(rows * ph), rgb(0xd3d3d3));
     const qint64 pw = qint64(W / double(cols));
+    // As many operations as the last layout had, most likely.
+    out.panels.reserve(size_t(n));
+    out.list.ops.reserve(m_lastOps);
 
     for (qint64 k = 0; k < n; ++k) {
         WavePanel p;
@@ -149,6 +152,7 @@ WaveLayout WaveView::drawRect(const QRectF& enclosing, const WaveControls& contr
         p.endOp = out.list.ops.size();
         out.panels.push_back(std::move(p));
     }
+    m_lastOps = out.list.ops.size();
     return out;
 }
 
