@@ -4,6 +4,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -174,10 +175,12 @@ bool copyGlyphOverPlain(QImage& target, GlyphCache& cache, const QRect& clip, ch
     const QRgb* first = reinterpret_cast<const QRgb*>(std::as_const(target).bits()) + ink.top() * stride + ink.left();
     const QRgb plain = *first;
     if (qAlpha(plain) != 255) return false;
-    for (int y = 0; y < ink.height(); ++y) {
-        const QRgb* line = first + y * stride;
-        if (std::any_of(line, line + ink.width(), [plain](QRgb c) { return c != plain; })) return false;
-    }
+    // A row of the plain colour to compare the ink's rows with.
+    std::array<QRgb, 64> row;
+    if (ink.width() > int(row.size())) return false;
+    row.fill(plain);
+    for (int y = 0; y < ink.height(); ++y)
+        if (std::memcmp(first + y * stride, row.data(), size_t(ink.width()) * 4) != 0) return false;
     // The glyph's pixels outside its ink are clear, so the cell of its ink alone gives them all.
     const QImage& tile = cache.cell(ch, color, plain, ink.width(), ink.height(), -g.ink.left(), -g.ink.top());
     if (tile.isNull()) return false;

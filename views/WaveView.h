@@ -114,5 +114,5 @@ private:
     bool m_flat = false;
     std::array<double, 256> m_letterWidth{};
     size_t m_lastOps = 0;
-    std::vector<QPointF> m_path[4]; // pathA, pathC, pathG, pathT: emptied for every panel
+    std::vector<QPointF> m_path[4]; // pathA, pathC, pathG, pathT: made anew for every panel
 };
