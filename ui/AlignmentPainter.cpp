@@ -70,6 +70,9 @@ void AlignmentPainter::drawText(QPainter& painter, const QRectF& r, const QStrin
     const QPointF baseline(r.x(), r.y() + ascent);
     const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
     if (!m_keepLayouts || m_vectorGlyphs || !latin1) return painter.drawText(baseline, text);
+    if (m_plainTarget && copyTextOverPlain(*m_plainTarget, *m_cache, m_plainClip, text,
+                                           PackedColor(painter.pen().color().rgba()), r.topLeft()))
+        return;
     if (m_texts.size() > 4096) m_texts.clear();
     auto it = m_texts.find(text);
     if (it == m_texts.end()) {
@@ -121,6 +124,8 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
             plainClip = clip.rectCount() == 1 ? plainClip.intersected(clip.boundingRect()) : QRect();
         }
     }
+    m_plainTarget = plainTarget;
+    m_plainClip = plainClip;
 
     // Vector output batches what lies side by side: the cell fills (one colour following on a line make
     // one rectangle), then the residues on them, one run per colour. Anything else ends a batch.
@@ -239,4 +244,5 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
         }
     }
     flushAll();
+    m_plainTarget = nullptr;
 }

@@ -61,6 +61,8 @@ private:
     GlyphCache* m_cache = &m_ownCache;
     bool m_vectorGlyphs = false;
     bool m_keepLayouts = false;
+    QImage* m_plainTarget = nullptr; // during a paint: where residues and texts may be copied from cells
+    QRect m_plainClip;
     struct KeptText {
         QList<QGlyphRun> runs;
         qreal ascent = 0;

@@ -63,8 +63,8 @@ struct Setting {
     qreal dpr;
 };
 
-// A painter that keeps its texts' layouts and copies letters from cells of the colour under them
-// gives the pixels of the plain paint, on the first paint and on the next from what it kept.
+// A painter that keeps its texts' layouts and copies letters and texts from cells of the colour
+// under them gives the pixels of the plain paint, on the first paint and on the next from what it kept.
 TEST(WaveViewCanvas, KeptLayoutsAndLetterCellsGiveThePlainPixels) {
     const Font font = WaveView::waveFont();
     const PackedColor grey = 0xffd3d3d3, white = 0xffffffff, black = 0xff000000, cursor = 0xffb5d5ff;
@@ -130,7 +130,7 @@ TEST(WaveViewCanvas, KeptLayoutsAndLetterCellsGiveThePlainPixels) {
             return image;
         };
         const QImage want = paint(plain);
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(round);
             const QImage got = paint(kept);
             const Difference d = compare(got, want);
