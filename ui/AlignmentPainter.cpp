@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QPolygonF>
 #include <QRawFont>
+#include <QTextLayout>
 
 #include <cmath>
 #include <cstring>
@@ -65,6 +66,28 @@ QImage AlignmentPainter::imageOf(const DrawImage& image) {
                   QImage::Format_ARGB32_Premultiplied);
 }
 
+void AlignmentPainter::drawText(QPainter& painter, const QRectF& r, const QString& text, double ascent) {
+    const QPointF baseline(r.x(), r.y() + ascent);
+    const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+    if (!m_keepLayouts || m_vectorGlyphs || !latin1) return painter.drawText(baseline, text);
+    if (m_plainTarget && copyTextOverPlain(*m_plainTarget, *m_cache, m_plainClip, text,
+                                           PackedColor(painter.pen().color().rgba()), r.topLeft()))
+        return;
+    if (m_texts.size() > 4096) m_texts.clear();
+    auto it = m_texts.find(text);
+    if (it == m_texts.end()) {
+        QTextLayout layout(text, m_font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e9);
+        layout.endLayout();
+        it = m_texts.insert(text, KeptText{layout.glyphRuns(), line.ascent()});
+    }
+    // The runs' baseline lies an ascent of their own below the top of the line.
+    for (const QGlyphRun& run : it->runs)
+        painter.drawGlyphRun(baseline - QPointF(0, it->ascent), run);
+}
+
 void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
     painter.setFont(m_font);
     const QFontMetricsF& fm = m_metrics.metrics(m_docFont);
@@ -90,6 +113,19 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
         clipBottom = clip.bottom() + 2;
     }
     const bool fromCells = !m_vectorGlyphs && cellsFromCache(list, dpr, clipTop, clipBottom);
+    // Where residues may be copied from cells of the colour under them: a plain image, a clip of
+    // one rectangle or none.
+    QImage* plainTarget = m_keepLayouts && !m_vectorGlyphs && dpr == 1 ? directCellTarget(painter) : nullptr;
+    QRect plainClip;
+    if (plainTarget) {
+        plainClip = plainTarget->rect();
+        if (painter.hasClipping()) {
+            const QRegion clip = painter.clipRegion();
+            plainClip = clip.rectCount() == 1 ? plainClip.intersected(clip.boundingRect()) : QRect();
+        }
+    }
+    m_plainTarget = plainTarget;
+    m_plainClip = plainClip;
 
     // Vector output batches what lies side by side: the cell fills (one colour following on a line make
     // one rectangle), then the residues on them, one run per colour. Anything else ends a batch.
@@ -164,7 +200,8 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
             painter.fillRect(r, qColor(op.color));
             break;
         case DrawOp::Glyph:
-            m_cache->drawGlyph(painter, op.glyph, op.color, r);
+            if (!plainTarget || !copyGlyphOverPlain(*plainTarget, *m_cache, plainClip, op.glyph, op.color, r))
+                m_cache->drawGlyph(painter, op.glyph, op.color, r);
             break;
         case DrawOp::Cells:
             paintCellRun(
@@ -173,7 +210,7 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
             break;
         case DrawOp::Text:
             painter.setPen(qColor(op.color));
-            painter.drawText(QPointF(r.x(), r.y() + fm.ascent()), op.text);
+            drawText(painter, r, op.text, fm.ascent());
             break;
         case DrawOp::Outline:
         case DrawOp::Polyline: {
@@ -207,4 +244,5 @@ void AlignmentPainter::paint(QPainter& painter, const DrawList& list) {
         }
     }
     flushAll();
+    m_plainTarget = nullptr;
 }

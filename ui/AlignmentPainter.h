@@ -4,8 +4,10 @@
 #include "ui/QtTextMetrics.h"
 #include "views/AlignmentRenderer.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 
 // Paints a draw list with a QPainter. The view's coordinates are flipped here, once: a point
@@ -33,6 +35,10 @@ public:
     void setVectorGlyphs(bool on) { m_vectorGlyphs = on; }
     // The residue images to draw from; a view keeps one across paints. Without, the painter has its own.
     void setGlyphCache(GlyphCache* cache) { m_cache = cache ? cache : &m_ownCache; }
+    // For a list painted again and again with few distinct texts (the trace viewer's labels): each
+    // text is laid out once and kept, and a residue over one plain colour of an image is copied from
+    // a cached cell of that colour. The pixels are those of the plain paint.
+    void setKeepLayouts(bool on) { m_keepLayouts = on; }
 
     void paint(QPainter& painter, const DrawList& list);
 
@@ -45,6 +51,7 @@ private:
     // a Fill and a Glyph each: no residue's ink may reach into a neighbouring cell.
     // Only the operations that may reach the device rows clipTop..clipBottom count.
     bool cellsFromCache(const DrawList& list, qreal dpr, double clipTop, double clipBottom);
+    void drawText(QPainter& painter, const QRectF& r, const QString& text, double ascent);
 
     const QtTextMetrics& m_metrics;
     QFont m_font;
@@ -53,4 +60,12 @@ private:
     GlyphCache m_ownCache;
     GlyphCache* m_cache = &m_ownCache;
     bool m_vectorGlyphs = false;
+    bool m_keepLayouts = false;
+    QImage* m_plainTarget = nullptr; // during a paint: where residues and texts may be copied from cells
+    QRect m_plainClip;
+    struct KeptText {
+        QList<QGlyphRun> runs;
+        qreal ascent = 0;
+    };
+    QHash<QString, KeptText> m_texts; // laid out in m_font
 };

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -38,6 +40,8 @@ void GlyphCache::prepare(const QFont& font, const QFontMetricsF& metrics, qreal 
     m_dpr = dpr;
     m_glyphs.clear();
     m_cells.clear();
+    m_texts.clear();
+    m_textsSeen.clear();
 }
 
 const GlyphCache::Glyph& GlyphCache::glyph(char16_t ch, PackedColor color) {
@@ -57,6 +61,60 @@ const GlyphCache::Glyph& GlyphCache::glyph(char16_t ch, PackedColor color) {
     p.end();
     const QRect ink = inkOf(image);
     return m_glyphs.insert(key, Glyph{image, m_metrics.horizontalAdvance(QChar(ch)), ink}).value();
+}
+
+namespace {
+constexpr int kTextMargin = 4; // pixels around a text's box where its ink is looked for
+
+// The text drawn at its point with the fraction `frac`, the whole pixel of the point at the margin.
+QImage textImage(const QString& text, const QFont& font, const QFontMetricsF& metrics, PackedColor color, QPointF frac,
+                 PackedColor fill) {
+    const int w = int(std::ceil(metrics.horizontalAdvance(text))) + 2 * kTextMargin + 1;
+    const int h = int(std::ceil(metrics.height())) + 2 * kTextMargin + 1;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor::fromRgba(fill));
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(QColor::fromRgba(color));
+    p.drawText(QPointF(kTextMargin + frac.x(), kTextMargin + frac.y() + metrics.ascent()), text);
+    return image;
+}
+
+QString textKey(const QString& text, PackedColor color, QPointF frac) {
+    QString key = text;
+    key.reserve(text.size() + 12);
+    key += QChar(0);
+    const double parts[3] = {double(color), frac.x(), frac.y()};
+    key.append(reinterpret_cast<const QChar*>(parts), qsizetype(sizeof(parts)) / qsizetype(sizeof(QChar)));
+    return key;
+}
+} // namespace
+
+GlyphCache::TextCell& GlyphCache::textCell(const QString& text, PackedColor color, QPointF frac) {
+    if (m_texts.size() > 4096) m_texts.clear();
+    if (m_textsSeen.size() > 4096) m_textsSeen.clear();
+    const QString key = textKey(text, color, frac);
+    auto it = m_texts.find(key);
+    if (it != m_texts.end()) return it.value();
+    // A text seen once is drawn as it is; from its second paint on it is kept.
+    if (m_dpr != 1 || ++m_textsSeen[key] < 2) return m_unseen;
+    m_textsSeen.remove(key);
+    TextCell cell;
+    const QImage image = textImage(text, m_font, m_metrics, color, frac, 0);
+    const QRect ink = inkOf(image);
+    // Ink at the image's edge may reach further than it shows.
+    cell.safe = ink.isEmpty() || image.rect().adjusted(1, 1, -1, -1).contains(ink);
+    cell.ink = ink.translated(-kTextMargin, -kTextMargin);
+    return m_texts.insert(key, cell).value();
+}
+
+const QImage& GlyphCache::textOver(TextCell& cell, const QString& text, PackedColor color, QPointF frac,
+                                   PackedColor fill) {
+    auto it = cell.over.find(fill);
+    if (it != cell.over.end()) return it.value();
+    // The text drawn over the fill, as on the view, cut to its ink.
+    const QImage image = textImage(text, m_font, m_metrics, color, frac, fill);
+    return cell.over.insert(fill, image.copy(cell.ink.translated(kTextMargin, kTextMargin))).value();
 }
 
 QPointF GlyphCache::glyphPoint(const Glyph& g, const QRectF& r, qreal dpr) {
@@ -91,9 +149,8 @@ const QImage& GlyphCache::cell(char16_t ch, PackedColor color, PackedColor fill,
     return m_cells.insert(key, image).value();
 }
 
-namespace {
 // The image a painter paints into when cells may be copied into it directly.
-QImage* directTarget(QPainter& painter) {
+QImage* directCellTarget(QPainter& painter) {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image) return nullptr;
     auto* image = static_cast<QImage*>(device);
@@ -104,6 +161,7 @@ QImage* directTarget(QPainter& painter) {
     return image;
 }
 
+namespace {
 void copyCell(QImage& target, const QImage& cell, QPoint at, const QRegion& clip) {
     const QRect where(at, cell.size());
     for (const QRect& c : clip) {
@@ -128,7 +186,7 @@ void paintCellRun(QPainter& painter, GlyphCache& cache, const DrawOp& op,
         }
         return;
     }
-    QImage* target = directTarget(painter);
+    QImage* target = directCellTarget(painter);
     QRegion clip;
     if (target) {
         const QRect bounds = target->rect();
@@ -159,6 +217,62 @@ bool cellRunFromCells(GlyphCache& cache, const DrawOp& op, const std::function<Q
             GlyphCache::glyphPoint(cache.glyph(ch, op.color), r, 1).toPoint() - r.topLeft().toPoint();
         if (cache.cell(ch, op.color, op.fill, int(op.w), int(op.h), glyphAt.x(), glyphAt.y()).isNull()) return false;
     }
+    return true;
+}
+
+namespace {
+// Whether the pixels of `ink` in `target` are all of one opaque colour, and which.
+bool plainUnder(const QImage& target, const QRect& ink, QRgb& plain) {
+    const qsizetype stride = target.bytesPerLine() / 4;
+    const QRgb* first = reinterpret_cast<const QRgb*>(target.constBits()) + ink.top() * stride + ink.left();
+    plain = *first;
+    if (qAlpha(plain) != 255) return false;
+    // A row of the plain colour to compare the ink's rows with.
+    std::array<QRgb, 512> row;
+    if (ink.width() > int(row.size())) return false;
+    std::fill(row.begin(), row.begin() + ink.width(), plain);
+    for (int y = 0; y < ink.height(); ++y)
+        if (std::memcmp(first + y * stride, row.data(), size_t(ink.width()) * 4) != 0) return false;
+    return true;
+}
+
+void copyTo(QImage& target, const QImage& tile, QPoint at) {
+    const qsizetype stride = target.bytesPerLine() / 4;
+    QRgb* to = reinterpret_cast<QRgb*>(target.bits()) + at.y() * stride + at.x();
+    for (int y = 0; y < tile.height(); ++y)
+        std::memcpy(to + y * stride, tile.constScanLine(y), size_t(tile.width()) * 4);
+}
+} // namespace
+
+bool copyGlyphOverPlain(QImage& target, GlyphCache& cache, const QRect& clip, char16_t ch, PackedColor color,
+                        const QRectF& r) {
+    const GlyphCache::Glyph& g = cache.glyph(ch, color);
+    if (g.ink.isEmpty()) return true;
+    const QRect ink = g.ink.translated(GlyphCache::glyphPoint(g, r, 1).toPoint());
+    if (!clip.contains(ink)) return false;
+    QRgb plain = 0;
+    if (!plainUnder(target, ink, plain)) return false;
+    // The glyph's pixels outside its ink are clear, so the cell of its ink alone gives them all.
+    const QImage& tile = cache.cell(ch, color, plain, ink.width(), ink.height(), -g.ink.left(), -g.ink.top());
+    if (tile.isNull()) return false;
+    copyTo(target, tile, ink.topLeft());
+    return true;
+}
+
+bool copyTextOverPlain(QImage& target, GlyphCache& cache, const QRect& clip, const QString& text, PackedColor color,
+                       QPointF topLeft) {
+    const QPoint whole(int(std::floor(topLeft.x())), int(std::floor(topLeft.y())));
+    if (std::abs(topLeft.x()) > 1e6 || std::abs(topLeft.y()) > 1e6) return false;
+    const QPointF frac = topLeft - QPointF(whole);
+    GlyphCache::TextCell& cell = cache.textCell(text, color, frac);
+    if (!cell.safe) return false;
+    if (cell.ink.isEmpty()) return true;
+    const QRect ink = cell.ink.translated(whole);
+    QRgb plain = 0;
+    if (!clip.contains(ink) || !plainUnder(target, ink, plain)) return false;
+    const QImage& tile = cache.textOver(cell, text, color, frac, plain);
+    if (tile.size() != ink.size()) return false;
+    copyTo(target, tile, ink.topLeft());
     return true;
 }
 

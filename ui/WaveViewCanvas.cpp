@@ -63,6 +63,7 @@ WaveViewCanvas::WaveViewCanvas(const QtTextMetrics& metrics, QWidget* parent)
     : QWidget(parent), m_metrics(metrics),
       m_painter(std::make_unique<AlignmentPainter>(metrics, WaveView::waveFont())) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_painter->setKeepLayouts(true);
 }
 
 WaveViewCanvas::~WaveViewCanvas() = default;
@@ -72,9 +73,15 @@ void WaveViewCanvas::setLayoutResult(WaveLayout layout) {
     const auto& ops = m_layout.list.ops;
     const auto& panels = m_layout.panels;
     m_base.ops.assign(ops.begin(), ops.begin() + qsizetype(panels.empty() ? ops.size() : panels.front().firstOp));
-    m_crisp.assign(panels.size(), DrawList());
-    m_crispFills.assign(panels.size(), DrawList());
-    m_curves.assign(panels.size(), {});
+    // The lists of the last layout are emptied, not dropped, so a step allocates little.
+    m_crisp.resize(panels.size());
+    m_crispFills.resize(panels.size());
+    m_curves.resize(panels.size());
+    for (size_t k = 0; k < panels.size(); ++k) {
+        m_crisp[k].ops.clear();
+        m_crispFills[k].ops.clear();
+        m_curves[k].clear();
+    }
     m_layers.resize(panels.size());
     for (size_t k = 0; k < panels.size(); ++k)
         for (size_t i = panels[k].firstOp; i < panels[k].endOp; ++i)

@@ -129,6 +129,9 @@ WaveLayout WaveView::drawRect(const QRectF& enclosing, const WaveControls& contr
     out.gWidth = m_gWidth;
     if (controls.Emphasis) out.list.fill(0, 0, W, double(rows * ph), rgb(0xd3d3d3));
     const qint64 pw = qint64(W / double(cols));
+    // As many operations as the last layout had, most likely.
+    out.panels.reserve(size_t(n));
+    out.list.ops.reserve(m_lastOps);
 
     for (qint64 k = 0; k < n; ++k) {
         WavePanel p;
@@ -149,6 +152,7 @@ WaveLayout WaveView::drawRect(const QRectF& enclosing, const WaveControls& contr
         p.endOp = out.list.ops.size();
         out.panels.push_back(std::move(p));
     }
+    m_lastOps = out.list.ops.size();
     return out;
 }
 
@@ -160,8 +164,13 @@ void WaveView::drawPanel(const WavePanel& panel, const WaveControls& controls, b
     const double px = r.x(), py = r.y(), pw = r.width(), ph = r.height();
     const PackedColor fore = packColor(d.gForeColor), selected = packColor(d.gSelectedColor);
     const double lineH = m_metrics->height(m_font);
-    for (auto& path : m_path)
+    // Each path is built where its operation keeps it: room for a point a sample, and a crossing
+    // or two more now and then.
+    const size_t room = size_t(std::clamp<qint64>(panel.e - panel.s, 0, 1 << 20)) + 8;
+    for (auto& path : m_path) {
         path.clear();
+        path.reserve(room);
+    }
     auto xOf = [&](qint64 i) { return px + double(((i - panel.s) * m_gWidth) / 200); };
 
     if (controls.Emphasis && current) {
@@ -249,5 +258,5 @@ void WaveView::drawPanel(const WavePanel& panel, const WaveControls& controls, b
     const PackedColor colors[4] = {rgb(0xff0000), rgb(0x0000ff), rgb(0x000000), rgb(0x00a000)};
     const bool wide[4] = {controls.Abutton, controls.Cbutton, controls.Gbutton, controls.Tbutton};
     for (int c = 0; c < 4; ++c)
-        out.polyline(m_path[c], wide[c] ? 3 : 1, colors[c]);
+        out.polyline(std::move(m_path[c]), wide[c] ? 3 : 1, colors[c]);
 }

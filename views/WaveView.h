@@ -113,5 +113,6 @@ private:
     qint64 m_aPeakHight = 0;
     bool m_flat = false;
     std::array<double, 256> m_letterWidth{};
-    std::vector<QPointF> m_path[4]; // pathA, pathC, pathG, pathT: emptied for every panel
+    size_t m_lastOps = 0;
+    std::vector<QPointF> m_path[4]; // pathA, pathC, pathG, pathT: made anew for every panel
 };

@@ -1,10 +1,12 @@
-// The trace canvas's layered curves (each panel stroked into an image of its own on worker threads,
+// The trace labels and letters painted from kept layouts and cells against the plain paint; the
+// trace canvas's layered curves (each panel stroked into an image of its own on worker threads,
 // kept from one cursor step to the next and shifted when the panel's window moved by whole pixels)
 // against the same layout stroked straight into the picture.
 #include "ui/WaveViewCanvas.h"
 
 #include "formats/TraceReaders.h"
 #include "support/TestSupport.h"
+#include "ui/AlignmentPainter.h"
 
 #include <QDir>
 #include <QPainter>
@@ -60,6 +62,82 @@ struct Setting {
     bool wide; // A and T 3 points wide
     qreal dpr;
 };
+
+// A painter that keeps its texts' layouts and copies letters and texts from cells of the colour
+// under them gives the pixels of the plain paint, on the first paint and on the next from what it kept.
+TEST(WaveViewCanvas, KeptLayoutsAndLetterCellsGiveThePlainPixels) {
+    const Font font = WaveView::waveFont();
+    const PackedColor grey = 0xffd3d3d3, white = 0xffffffff, black = 0xff000000, cursor = 0xffb5d5ff;
+    struct Case {
+        const char* what;
+        DrawList list;
+        QRect clip; // none when empty
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, auto build, QRect clip = QRect()) {
+        Case c{what, {}, clip};
+        c.list.fill(0, 0, 400, 120, grey);
+        build(c.list);
+        cases.push_back(std::move(c));
+    };
+    add("names and numbers at fractions of a pixel", [&](DrawList& l) {
+        const char* texts[] = {"<- 310.ab1", "3730.ab1 ->", "123", "1000", "9", "<- AVW", "Ty 7"};
+        for (int k = 0; k < 7; ++k)
+            l.text(QString::fromLatin1(texts[k]), 3 + k * 41.37 + k / 7.0, 5 + k * 13.29, 80, 17, black);
+    });
+    add("text beyond Latin-1 and a letter off the image", [&](DrawList& l) {
+        l.text(QStringLiteral("read \u03a9 \u4e2d ->"), 20.5, 40.25, 120, 17, black);
+        l.glyph(u'G', -4.3, 100.2, 10.9, 17, black);
+        l.glyph(u'T', 395.6, -6.1, 8.6, 17, black);
+    });
+    add("letters on grey, white, a selection and the cursor block", [&](DrawList& l) {
+        l.fill(100, 0, 200, 60, white);
+        l.fill(163.4, 20, 4.2, 17, cursor);
+        const char letters[] = "ACGTNacgtn-*";
+        for (int k = 0; k < 12; ++k) {
+            const double x = 10 + k * 31.7 + k / 3.0;
+            if (k % 4 == 1) l.fill(x, 20, 9.7, 17, cursor);
+            l.glyph(char16_t(letters[k]), x, 20, 9.7, 17, k % 2 ? black : 0xffff0000);
+        }
+        // The number after the letters, laid over the last of them.
+        l.text(QStringLiteral("357"), 370.2, 22.5, 25, 17, black);
+    });
+    add("letters closer than their ink", [&](DrawList& l) {
+        for (int k = 0; k < 40; ++k)
+            l.glyph(char16_t("GATTACA"[k % 7]), 5 + k * 4.6, 70, 10.1, 17, black);
+    });
+    add(
+        "letters and texts cut by a clip",
+        [&](DrawList& l) {
+            for (int k = 0; k < 20; ++k)
+                l.glyph(char16_t("CGTA"[k % 4]), 5 + k * 19.3, 50.5, 10.1, 17, black);
+            l.text(QStringLiteral("<- cut"), 200.4, 30.7, 50, 17, black);
+        },
+        QRect(50, 40, 180, 35));
+    const QtTextMetrics metrics;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlignmentPainter plain(metrics, font), kept(metrics, font);
+        kept.setKeepLayouts(true);
+        auto paint = [&](AlignmentPainter& painter) {
+            QImage image(400, 120, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            if (!c.clip.isEmpty()) p.setClipRect(c.clip);
+            painter.setFlip(120, 0, 0);
+            painter.paint(p, c.list);
+            p.end();
+            return image;
+        };
+        const QImage want = paint(plain);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            const QImage got = paint(kept);
+            const Difference d = compare(got, want);
+            EXPECT_TRUE(got == want) << d.pixels << " pixels differ, by up to " << d.most;
+        }
+    }
+}
 
 TEST(WaveViewCanvas, LayeredCurvesGiveTheStraightPictureStepAfterStep) {
     auto dic = std::make_shared<FactorDic>();
