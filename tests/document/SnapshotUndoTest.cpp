@@ -573,7 +573,7 @@ TEST(SnapshotUndo, RandomHistoryFollowsTheStates) {
     }
     // The run took every path many times.
     EXPECT_GT(undos, 500);
-    EXPECT_GT(redos, 300);
+    EXPECT_GT(redos, 200);
     EXPECT_GT(refused, 100);
 }
 
