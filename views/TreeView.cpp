@@ -192,10 +192,10 @@ struct LabelBoxes {
     std::vector<double> x, y, w, h;
     bool empty(size_t i) const { return w[i] <= 0 || h[i] <= 0; }
     QRectF rect(size_t i) const { return QRectF(x[i], y[i], w[i], h[i]); }
-    // NSIntersectsRect of two labels, without branches.
+    // Whether two labels intersect (both non-empty, overlapping), without branches.
     bool overlap(size_t i, size_t j) const {
-        return (w[i] > 0) & (h[i] > 0) & (w[j] > 0) & (h[j] > 0) & (x[i] < x[j] + w[j]) & (x[j] < x[i] + w[i]) &
-               (y[i] < y[j] + h[j]) & (y[j] < y[i] + h[i]);
+        return (int(w[i] > 0) & int(h[i] > 0) & int(w[j] > 0) & int(h[j] > 0) & int(x[i] < x[j] + w[j]) &
+                int(x[j] < x[i] + w[i]) & int(y[i] < y[j] + h[j]) & int(y[j] < y[i] + h[i])) != 0;
     }
     // The first label from `from` on that overlaps label i (i itself included), or the number of labels.
     size_t nextOverlap(size_t i, size_t from) const;
@@ -212,7 +212,8 @@ struct LabelBoxes {
     }
     // A label that meets the area, edges included.
     bool meets(size_t j, double x0, double y0, double x1, double y1) const {
-        return (w[j] > 0) & (h[j] > 0) & (x[j] <= x1) & (x0 <= x[j] + w[j]) & (y[j] <= y1) & (y0 <= y[j] + h[j]);
+        return (int(w[j] > 0) & int(h[j] > 0) & int(x[j] <= x1) & int(x0 <= x[j] + w[j]) & int(y[j] <= y1) &
+                int(y0 <= y[j] + h[j])) != 0;
     }
 };
 
