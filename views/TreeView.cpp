@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #if defined(__x86_64__) && !defined(ALIGNARIX32)
-#define ALIGNARIX_LABEL_SCAN_AVX2 1
+#define ALIGNARIX_LABEL_BANDS_AVX2 1
 #include <immintrin.h>
 #endif
 
@@ -187,210 +187,158 @@ bool TreeView::_nameRectRepelling(std::vector<NameRectDic>& labels) {
 
 namespace {
 
-// The labels' rectangles side by side, the form a turn tests them in.
-struct LabelBoxes {
-    std::vector<double> x, y, w, h;
-    bool empty(size_t i) const { return w[i] <= 0 || h[i] <= 0; }
-    QRectF rect(size_t i) const { return QRectF(x[i], y[i], w[i], h[i]); }
-    // Whether two labels intersect (both non-empty, overlapping), without branches.
-    bool overlap(size_t i, size_t j) const {
-        return (int(w[i] > 0) & int(h[i] > 0) & int(w[j] > 0) & int(h[j] > 0) & int(x[i] < x[j] + w[j]) &
-                int(x[j] < x[i] + w[i]) & int(y[i] < y[j] + h[j]) & int(y[j] < y[i] + h[i])) != 0;
-    }
-    // The first label from `from` on that overlaps label i (i itself included), or the number of labels.
-    size_t nextOverlap(size_t i, size_t from) const;
-    // Two overlapping labels move 1 point apart in x and in y each (i left and down when the centres are equal).
-    bool pushApart(size_t i, size_t j) {
-        if (!overlap(i, j)) return false;
-        const double dx = x[i] + w[i] / 2 > x[j] + w[j] / 2 ? 1 : -1;
-        const double dy = y[i] + h[i] / 2 > y[j] + h[j] / 2 ? 1 : -1;
-        x[i] += dx;
-        x[j] -= dx;
-        y[i] += dy;
-        y[j] -= dy;
-        return true;
-    }
-    // A label that meets the area, edges included.
-    bool meets(size_t j, double x0, double y0, double x1, double y1) const {
-        return (int(w[j] > 0) & int(h[j] > 0) & int(x[j] <= x1) & int(x0 <= x[j] + w[j]) & int(y[j] <= y1) &
-                int(y0 <= y[j] + h[j])) != 0;
-    }
+// A label's rectangle as a turn tests it, with the first and last band it meets across and up.
+struct LabelBox {
+    double x, y, w, h;
+    qint32 bands[4] = {0, -1, 0, -1};
+    bool empty() const { return w <= 0 || h <= 0; }
 };
 
-#if defined(ALIGNARIX_LABEL_SCAN_AVX2)
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-
-// nextOverlap four labels at a time, by the same sums and comparisons.
-__attribute__((target("avx2"))) size_t nextOverlapAvx2(const LabelBoxes& b, size_t i, size_t from) {
-    const size_t n = b.x.size();
-    const double xi = b.x[i], yi = b.y[i], xi1 = b.x[i] + b.w[i], yi1 = b.y[i] + b.h[i];
-    const __m256d vx = _mm256_set1_pd(xi), vy = _mm256_set1_pd(yi), vx1 = _mm256_set1_pd(xi1),
-                  vy1 = _mm256_set1_pd(yi1), zero = _mm256_setzero_pd();
-    size_t j = from;
-    for (; j + 4 <= n; j += 4) {
-        const __m256d xj = _mm256_loadu_pd(b.x.data() + j), yj = _mm256_loadu_pd(b.y.data() + j);
-        const __m256d wj = _mm256_loadu_pd(b.w.data() + j), hj = _mm256_loadu_pd(b.h.data() + j);
-        const __m256d m = _mm256_and_pd(
-            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(wj, zero, _CMP_GT_OQ), _mm256_cmp_pd(hj, zero, _CMP_GT_OQ)),
-                          _mm256_and_pd(_mm256_cmp_pd(vx, _mm256_add_pd(xj, wj), _CMP_LT_OQ),
-                                        _mm256_cmp_pd(xj, vx1, _CMP_LT_OQ))),
-            _mm256_and_pd(_mm256_cmp_pd(vy, _mm256_add_pd(yj, hj), _CMP_LT_OQ), _mm256_cmp_pd(yj, vy1, _CMP_LT_OQ)));
-        if (const int bits = _mm256_movemask_pd(m)) return j + size_t(std::countr_zero(unsigned(bits)));
-    }
-    for (; j < n; ++j)
-        if (b.overlap(i, j)) return j;
-    return n;
+// Two non-empty labels that overlap move 1 point apart in x and in y each (a left and down when the centres are
+// equal). The overlap is tested without branches.
+inline bool pushApart(LabelBox& a, LabelBox& b) {
+    if (!(int(a.x < b.x + b.w) & int(b.x < a.x + a.w) & int(a.y < b.y + b.h) & int(b.y < a.y + a.h))) return false;
+    const double dx = a.x + a.w / 2 > b.x + b.w / 2 ? 1 : -1;
+    const double dy = a.y + a.h / 2 > b.y + b.h / 2 ? 1 : -1;
+    a.x += dx;
+    b.x -= dx;
+    a.y += dy;
+    b.y -= dy;
+    return true;
 }
 
-// A heap: the labels near a label are more than one in kHeapShare, where trying all of them in turn is cheaper.
-const size_t kHeapShare = kHasAvx2 ? 32 : 8;
-#else
-const size_t kHeapShare = 8;
-#endif
-
-size_t LabelBoxes::nextOverlap(size_t i, size_t from) const {
-    const size_t n = x.size();
-    if (empty(i)) return n;
-#if defined(ALIGNARIX_LABEL_SCAN_AVX2)
-    if (kHasAvx2) return nextOverlapAvx2(*this, i, from);
-#endif
-    for (size_t j = from; j < n; ++j)
-        if (overlap(i, j)) return j;
-    return n;
-}
-
-// The labels by the grid cells their rectangles meet, kept up to date as they move, so that a label's turn
-// looks only at the labels near it. A cell keeps how many labels meet it and the labels whose lower-left
-// corner it holds; a search widens by the largest span. Empty rectangles meet nothing and are left out. The
-// cells lie in one block that grows when a label leaves it.
-class LabelGrid {
+// The labels along one axis, cut into bands: each band a bit set of the labels whose extent on that axis meets
+// it, kept up to date as they move. A label that meets an area meets a band of the area's on both axes, so the
+// bands of an area give every label near it, in the order of the labels. A value beyond the first or last band
+// counts in that band, and marks the bands for filling anew around where the labels now are. Empty labels meet
+// nothing and stand in no band.
+template <int Axis> class LabelBands {
 public:
-    static constexpr double kCell = 32;
+    // Bands `band` points wide along x (Axis 0) or y (Axis 1).
+    explicit LabelBands(double band) : m_band(band) {}
 
-    explicit LabelGrid(const LabelBoxes& boxes)
-        : m_boxes(boxes), m_cells(boxes.x.size()), m_found((boxes.x.size() + 63) / 64, 0) {
-        for (size_t i = 0; i < m_cells.size(); ++i)
-            if (!boxes.empty(i)) {
-                m_cells[i] = cellsOf(boxes.rect(i));
-                widen(m_cells[i]);
-                m_placed.push_back(quint32(i));
-            }
-        rebuild(8);
-    }
-    // A label moved: its cells again.
-    void moved(size_t i) {
-        const Cells now = cellsOf(m_boxes.rect(i));
-        Cells& was = m_cells[i];
-        if (now.x0 == was.x0 && now.y0 == was.y0 && now.x1 == was.x1 && now.y1 == was.y1) return;
-        const bool corner = now.x0 != was.x0 || now.y0 != was.y0;
-        if (corner) {
-            std::vector<quint32>& v = at(was.x0, was.y0).corners;
-            *std::find(v.begin(), v.end(), quint32(i)) = v.back();
-            v.pop_back();
+    // Bit-set words per band: the labels' words, rounded up to whole blocks of four.
+    static size_t wordsFor(size_t labels) { return ((labels + 63) / 64 + 3) & ~size_t(3); }
+    size_t words() const { return m_words; }
+    bool strayed() const { return m_strayed; }
+    const quint64* band(qint64 k) const { return m_bits.data() + size_t(k) * m_words; }
+
+    // Bands around the labels, three times their extent, every label entered.
+    void fill(std::vector<LabelBox>& labels) {
+        const size_t n = labels.size();
+        m_words = wordsFor(n);
+        bool any = false;
+        double lo = 0, hi = 0;
+        for (const LabelBox& l : labels) {
+            const double a = at(l), b = a + size(l);
+            if (l.empty() || !std::isfinite(a) || !std::isfinite(b)) continue;
+            lo = any ? std::min(lo, a) : a;
+            hi = any ? std::max(hi, b) : b;
+            any = true;
         }
-        forEach(was, [](Cell& c) { --c.labels; });
-        was = now;
-        widen(now);
-        if (now.x0 < m_x || now.y0 < m_y || now.x1 >= m_x + m_w || now.y1 >= m_y + m_h) {
-            rebuild(std::max(m_w, m_h));
+        const double extent = hi - lo, margin = extent + 8 * m_band;
+        // At most 2^20 words of bands: wider bands for many labels over a long way.
+        const qint64 most = std::max<qint64>(64, qint64(1 << 20) / qint64(m_words));
+        const double wanted = std::ceil((extent + 2 * margin) / m_band);
+        m_count = std::isfinite(wanted) ? std::clamp<qint64>(qint64(std::min(wanted, double(most))), 1, most) : 1;
+        m_origin = lo - margin;
+        m_scale = double(m_count) / (extent + 2 * margin);
+        m_strayed = false;
+        m_bits.assign(size_t(m_count) * m_words, 0);
+        for (size_t i = 0; i < n; ++i) {
+            LabelBox& l = labels[i];
+            qint32 &first = l.bands[m_slot], &last = l.bands[m_slot + 1];
+            first = 0;
+            last = -1;
+            if (l.empty()) continue;
+            first = qint32(bandOf(at(l)));
+            last = qint32(bandOf(at(l) + size(l)));
+            for (qint64 k = first; k <= last; ++k)
+                flip(k, i);
+        }
+    }
+    // Label i moved: its bands again.
+    void moved(size_t i, LabelBox& l) {
+        // Mostly a move within the label's own bands.
+        const double f0 = (at(l) - m_origin) * m_scale, f1 = (at(l) + size(l) - m_origin) * m_scale;
+        if (f0 >= 0 && f1 < double(m_count) && qint32(f0) == l.bands[m_slot] && qint32(f1) == l.bands[m_slot + 1])
             return;
-        }
-        forEach(now, [](Cell& c) { ++c.labels; });
-        if (corner) at(now.x0, now.y0).corners.push_back(quint32(i));
+        rebanded(i, l);
     }
-    // The labels after `after` that meet the area, ascending, in out; false in a heap of labels (the cells hold
-    // the labels more than n / kHeapShare times), where trying every label after `after` in turn is cheaper.
-    bool near(const QRectF& area, qsizetype after, std::vector<quint32>& out) {
-        out.clear();
-        const double x0 = area.x(), y0 = area.y(), x1 = area.x() + area.width(), y1 = area.y() + area.height();
-        const Cells c = cellsOf(area);
-        size_t inCells = 0;
-        forEach(clip(c), [&](const Cell& cell) { inCells += size_t(cell.labels); });
-        if (inCells * kHeapShare > m_cells.size()) return false;
-        const Cells corners = clip({c.x0 - m_spanX, c.y0 - m_spanY, c.x1, c.y1});
-        // The labels found, marked in a bit set and read back in order.
-        size_t lo = m_found.size(), hi = 0;
-        forEach(corners, [&](const Cell& cell) {
-            for (quint32 j : cell.corners) {
-                const Cells& l = m_cells[j];
-                if (l.x1 < c.x0 || l.y1 < c.y0 || qsizetype(j) <= after) continue;
-                if (!m_boxes.meets(j, x0, y0, x1, y1)) continue;
-                m_found[j >> 6] |= quint64(1) << (j & 63);
-                lo = std::min(lo, size_t(j >> 6));
-                hi = std::max(hi, size_t(j >> 6));
-            }
-        });
-        for (size_t w = lo; w <= hi && w < m_found.size(); ++w) {
-            for (quint64 bits = m_found[w]; bits; bits &= bits - 1)
-                out.push_back(quint32(w * 64 + size_t(std::countr_zero(bits))));
-            m_found[w] = 0;
-        }
-        return true;
+    // The band a value falls in, the first or last for a value beyond them.
+    qint64 bandOf(double v) const {
+        const double f = (v - m_origin) * m_scale;
+        if (f >= 0 && f < double(m_count)) return qint64(f);
+        return f >= double(m_count) ? m_count - 1 : 0;
     }
 
 private:
-    struct Cells {
-        qint64 x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-    };
-    struct Cell {
-        qint32 labels = 0;            // labels that meet the cell
-        std::vector<quint32> corners; // labels whose lower-left corner lies in it
-    };
-    // std::floor as an integer, without the call.
-    static qint64 floorOf(double v) {
-        const qint64 t = qint64(v);
-        return double(t) > v ? t - 1 : t;
+    [[gnu::noinline]] void rebanded(size_t i, LabelBox& l) {
+        qint32 &was0 = l.bands[m_slot], &was1 = l.bands[m_slot + 1];
+        const qint32 first = qint32(placed(at(l))), last = qint32(placed(at(l) + size(l)));
+        if (first == was0 && last == was1) return;
+        for (qint64 k = was0; k <= was1; ++k)
+            if (k < first || k > last) flip(k, i);
+        for (qint64 k = first; k <= last; ++k)
+            if (k < was0 || k > was1) flip(k, i);
+        was0 = first;
+        was1 = last;
     }
-    static Cells cellsOf(const QRectF& r) {
-        // x / 32 and x * (1 / 32) are the same number.
-        constexpr double f = 1 / kCell;
-        return {floorOf(r.x() * f), floorOf(r.y() * f), floorOf((r.x() + r.width()) * f),
-                floorOf((r.y() + r.height()) * f)};
+    // The band of a label's edge; a finite edge beyond the bands asks for new ones. Values that are not finite
+    // meet no label.
+    qint64 placed(double v) {
+        const double f = (v - m_origin) * m_scale;
+        if (f >= 0 && f < double(m_count)) return qint64(f);
+        m_strayed = m_strayed || std::isfinite(f);
+        return bandOf(v);
     }
-    void widen(const Cells& c) {
-        m_spanX = std::max(m_spanX, c.x1 - c.x0);
-        m_spanY = std::max(m_spanY, c.y1 - c.y0);
-    }
-    Cells clip(const Cells& c) const {
-        return {std::max(c.x0, m_x), std::max(c.y0, m_y), std::min(c.x1, m_x + m_w - 1), std::min(c.y1, m_y + m_h - 1)};
-    }
-    Cell& at(qint64 x, qint64 y) { return m_grid[size_t((y - m_y) * m_w + (x - m_x))]; }
-    template <class F> void forEach(const Cells& c, F f) {
-        for (qint64 y = c.y0; y <= c.y1; ++y) {
-            Cell* row = m_grid.data() + size_t((y - m_y) * m_w - m_x);
-            for (qint64 x = c.x0; x <= c.x1; ++x)
-                f(row[x]);
-        }
-    }
-    // The block around every placed label with `margin` cells to spare, filled anew.
-    void rebuild(qint64 margin) {
-        qint64 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        for (size_t k = 0; k < m_placed.size(); ++k) {
-            const Cells& c = m_cells[m_placed[k]];
-            x0 = k ? std::min(x0, c.x0) : c.x0;
-            y0 = k ? std::min(y0, c.y0) : c.y0;
-            x1 = k ? std::max(x1, c.x1) : c.x1;
-            y1 = k ? std::max(y1, c.y1) : c.y1;
-        }
-        m_x = x0 - margin;
-        m_y = y0 - margin;
-        m_w = x1 - x0 + 1 + 2 * margin;
-        m_h = y1 - y0 + 1 + 2 * margin;
-        m_grid.assign(size_t(m_w * m_h), {});
-        for (quint32 i : m_placed) {
-            forEach(m_cells[i], [](Cell& c) { ++c.labels; });
-            at(m_cells[i].x0, m_cells[i].y0).corners.push_back(i);
-        }
-    }
+    void flip(qint64 k, size_t i) { m_bits[size_t(k) * m_words + (i >> 6)] ^= quint64(1) << (i & 63); }
 
-    const LabelBoxes& m_boxes;
-    std::vector<Cells> m_cells;
-    std::vector<quint32> m_placed; // the non-empty labels
-    std::vector<quint64> m_found;  // near's bit set, kept clear between calls
-    std::vector<Cell> m_grid;
-    qint64 m_x = 0, m_y = 0, m_w = 0, m_h = 0;
-    qint64 m_spanX = 0, m_spanY = 0; // the widest and highest label, in cells less one
+    static double at(const LabelBox& l) { return Axis ? l.y : l.x; }
+    static double size(const LabelBox& l) { return Axis ? l.h : l.w; }
+    static constexpr int m_slot = 2 * Axis; // the label's entries of its bands
+
+    double m_band;
+    double m_origin = 0, m_scale = 1;
+    qint64 m_count = 1;
+    size_t m_words = 0;
+    bool m_strayed = false;
+    std::vector<quint64> m_bits;
 };
+
+// The labels in x bands xa..xb and in y bands ya..yb, in words w0 on of out.
+void gatherPlain(const LabelBands<0>& X, qint64 xa, qint64 xb, const LabelBands<1>& Y, qint64 ya, qint64 yb, size_t w0,
+                 quint64* out) {
+    for (size_t w = w0; w < X.words(); ++w) {
+        quint64 ox = 0, oy = 0;
+        for (qint64 k = xa; k <= xb; ++k)
+            ox |= X.band(k)[w];
+        for (qint64 k = ya; k <= yb; ++k)
+            oy |= Y.band(k)[w];
+        out[w] = ox & oy;
+    }
+}
+
+#if defined(ALIGNARIX_LABEL_BANDS_AVX2)
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+__attribute__((target("avx2"))) inline __m256i loadWords(const quint64* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// gatherPlain four words at a time; w0 a multiple of four.
+__attribute__((target("avx2"))) void gatherAvx2(const LabelBands<0>& X, qint64 xa, qint64 xb, const LabelBands<1>& Y,
+                                                qint64 ya, qint64 yb, size_t w0, quint64* out) {
+    for (size_t w = w0; w < X.words(); w += 4) {
+        __m256i ox = loadWords(X.band(xa) + w), oy = loadWords(Y.band(ya) + w);
+        for (qint64 k = xa + 1; k <= xb; ++k)
+            ox = _mm256_or_si256(ox, loadWords(X.band(k) + w));
+        for (qint64 k = ya + 1; k <= yb; ++k)
+            oy = _mm256_or_si256(oy, loadWords(Y.band(k) + w));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + w), _mm256_and_si256(ox, oy));
+    }
+}
+#endif
 
 } // namespace
 
@@ -401,56 +349,74 @@ int TreeView::repellingPassesFor(qsizetype n) {
 }
 
 int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
-    LabelBoxes boxes;
-    for (const NameRectDic& l : labels) {
-        boxes.x.push_back(l.x);
-        boxes.y.push_back(l.y);
-        boxes.w.push_back(l.width);
-        boxes.h.push_back(l.height);
-    }
     const size_t n = labels.size();
-    LabelGrid grid(boxes);
-    std::vector<quint32> candidates;
+    std::vector<LabelBox> b;
+    b.reserve(n);
+    for (const NameRectDic& l : labels)
+        b.push_back({l.x, l.y, l.width, l.height, {0, -1, 0, -1}});
+    // Bands of 32 points across, 8 up: about a character's width and half a line.
+    LabelBands<0> X(32);
+    LabelBands<1> Y(8);
+    X.fill(b);
+    Y.fill(b);
+    const size_t words = X.words();
+    std::vector<quint64> near(words);
+    // The labels that meet label l's rectangle grown by r, in words w0 (rounded down to a block) on of near.
+    const auto look = [&](const LabelBox& l, double r, size_t w0) {
+        const qint64 xa = X.bandOf(l.x - r), xb = X.bandOf(l.x + l.w + r);
+        const qint64 ya = Y.bandOf(l.y - r), yb = Y.bandOf(l.y + l.h + r);
+#if defined(ALIGNARIX_LABEL_BANDS_AVX2)
+        if (kHasAvx2) return gatherAvx2(X, xa, xb, Y, ya, yb, w0 & ~size_t(3), near.data());
+#endif
+        gatherPlain(X, xa, xb, Y, ya, yb, w0, near.data());
+    };
     int passes = 0;
     while (passes < maxPasses) {
         ++passes;
-        bool overlap = false;
+        bool moved = false;
         for (size_t i = 0; i < n; ++i) {
-            if (boxes.empty(i)) continue;
-            // Every label that can meet i while it moves less than `reach`; after as many hits, look again,
-            // twice as far, so that a label in a heap looks only a few times. In a heap, every label in turn.
-            double reach = 8;
-            size_t from = grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), -1, candidates) ? n : 0;
+            // Label i in hand apart from the others, which its pushes cannot change under it.
+            LabelBox bi = b[i];
+            if (bi.empty()) continue;
+            // Every label that can meet i while it moves less than `reach`; after as many pushes, look again from
+            // the next label on, twice as far. The labels after the one in hand have not moved since.
+            double reach = 4;
             int hits = 0;
-            for (size_t c = 0; c < candidates.size(); ++c) {
-                const size_t j = candidates[c];
-                if (j == i) continue;
-                if (!boxes.pushApart(i, j)) continue;
-                grid.moved(j);
-                overlap = true;
+            look(bi, reach, 0);
+            size_t w = 0;
+            quint64 bits = near[0];
+            for (;;) {
+                while (!bits) {
+                    if (++w >= words) break;
+                    bits = near[w];
+                }
+                if (w >= words) break;
+                const size_t j = w * 64 + size_t(std::countr_zero(bits));
+                bits &= bits - 1;
+                if (j == i || !pushApart(bi, b[j])) continue;
+                X.moved(j, b[j]);
+                Y.moved(j, b[j]);
+                moved = true;
                 if (++hits >= reach) {
                     reach *= 2;
-                    if (!grid.near(boxes.rect(i).adjusted(-reach, -reach, reach, reach), qsizetype(j), candidates)) {
-                        from = j + 1;
-                        break;
-                    }
                     hits = 0;
-                    c = size_t(-1);
+                    look(bi, reach, w);
+                    const unsigned bit = unsigned(j & 63);
+                    bits = bit == 63 ? 0 : near[w] & (~quint64(0) << (bit + 1));
                 }
             }
-            for (size_t j = from; (j = boxes.nextOverlap(i, j)) < n; ++j) {
-                if (j == i) continue;
-                boxes.pushApart(i, j);
-                grid.moved(j);
-                overlap = true;
-            }
-            grid.moved(i);
+            b[i].x = bi.x;
+            b[i].y = bi.y;
+            X.moved(i, b[i]);
+            Y.moved(i, b[i]);
+            if (X.strayed()) X.fill(b);
+            if (Y.strayed()) Y.fill(b);
         }
-        if (!overlap) break;
+        if (!moved) break;
     }
-    for (size_t i = 0; i < labels.size(); ++i) {
-        labels[i].x = boxes.x[i];
-        labels[i].y = boxes.y[i];
+    for (size_t i = 0; i < n; ++i) {
+        labels[i].x = b[i].x;
+        labels[i].y = b[i].y;
     }
     return passes;
 }

@@ -71,8 +71,8 @@ public:
 
     // One repelling pass over the labels, every pair tried; true when no two of them overlapped.
     static bool _nameRectRepelling(std::vector<NameRectDic>& labels);
-    // The same passes until one finds no overlap, at most maxPasses; each label tries only its neighbours through
-    // a grid. The passes it made.
+    // The same passes until one finds no overlap, at most maxPasses; each label tries only the labels near it,
+    // found through bands of the view across and up. The passes it made.
     static int repel(std::vector<NameRectDic>& labels, int maxPasses);
     // NSIntersectsRect: both rectangles non-empty and overlapping.
     static bool intersects(const QRectF& a, const QRectF& b);

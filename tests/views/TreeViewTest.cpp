@@ -145,13 +145,13 @@ TEST(TreeView, TwoLabelsAtOnePointMoveApartUntilFree) {
     EXPECT_FALSE(TreeView::intersects(QRectF(0, 0, 0, 10), QRectF(0, 0, 10, 10)));
 }
 
-// The grid's passes move every label exactly as the plain passes do, dense clusters, empty labels and all, up to the
-// bound of passes.
-TEST(TreeView, GridRepellingEqualsThePlainPasses) {
+// The indexed passes move every label exactly as the plain passes do, dense clusters, empty labels and all, up to
+// the bound of passes.
+TEST(TreeView, IndexedRepellingEqualsThePlainPasses) {
     std::mt19937 rng(9);
     int cut = 0;
     for (int round = 0; round < 46; ++round) {
-        // The last rounds: many labels, a few dozen near each, where the grid looks again after many moves.
+        // The last rounds: many labels, a few dozen near each, where a label looks again after many moves.
         const bool many = round >= 40;
         const int n = many ? 1200 : 2 + int(rng() % 300);
         const double spread = many ? 150 + double(rng() % 500) : 5 + double(rng() % 400); // one heap to scattered
