@@ -378,11 +378,11 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
             // Label i in hand apart from the others, which its pushes cannot change under it.
             LabelBox bi = b[i];
             if (bi.empty()) continue;
-            // Every label that can meet i while it moves less than `reach`; after as many pushes, look again from
-            // the next label on, twice as far. The labels after the one in hand have not moved since.
-            double reach = 4;
+            // Every label that can meet i while it moves less than kReach points; after as many pushes, look again
+            // from the next label on. The labels after the one in hand have not moved since.
+            constexpr int kReach = 8;
             int hits = 0;
-            look(bi, reach, 0);
+            look(bi, kReach, 0);
             size_t w = 0;
             quint64 bits = near[0];
             for (;;) {
@@ -397,10 +397,9 @@ int TreeView::repel(std::vector<NameRectDic>& labels, int maxPasses) {
                 X.moved(j, b[j]);
                 Y.moved(j, b[j]);
                 moved = true;
-                if (++hits >= reach) {
-                    reach *= 2;
+                if (++hits >= kReach) {
                     hits = 0;
-                    look(bi, reach, w);
+                    look(bi, kReach, w);
                     const unsigned bit = unsigned(j & 63);
                     bits = bit == 63 ? 0 : near[w] & (~quint64(0) << (bit + 1));
                 }
