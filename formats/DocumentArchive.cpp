@@ -13,7 +13,6 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
-#include <typeinfo>
 #include <unordered_set>
 
 using namespace arc;
@@ -181,10 +180,9 @@ Color asColor(const ObjectPtr& v, const QString& what) {
 }
 
 SequencePtr asRow(const ObjectPtr& v, const QString& what) {
-    // The class is final: its type tells it, without the search of a cast (a million rows ask).
-    const Object* object = v.get();
-    if (!object || typeid(*object) != typeid(SequenceObject)) wrongKind(what);
-    return static_cast<const SequenceObject*>(object)->seq;
+    SequencePtr row = sequenceOf(v);
+    if (!row) wrongKind(what);
+    return row;
 }
 
 // Records are read as signed 32-bit numbers.
@@ -447,11 +445,12 @@ const ClassRegistry& nativeRegistry() {
     static const ClassRegistry registry = [] {
         ClassRegistry r = documentRegistry();
         r.add("Sequence", [](Decoder& d) -> ObjectPtr {
-            SequencePtr row = Sequence::initWithCoder(d);
-            const QByteArray& residues = row->gSequence();
+            auto object = std::make_shared<ReadSequenceObject>();
+            Sequence::initWithCoder(d, &object->row);
+            const QByteArray& residues = object->row.gSequence();
             if (t_rowsToClean && !allResidueBytes(residues.constData(), residues.size()))
-                t_rowsToClean->push_back(row.get());
-            return std::make_shared<SequenceObject>(std::move(row), kSequenceClassVersion);
+                t_rowsToClean->push_back(&object->row);
+            return object;
         });
         return r;
     }();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 
@@ -338,8 +339,13 @@ void Sequence::encodeWithCoder(arc::Encoder& coder, int classVersion) const {
 }
 
 SequencePtr Sequence::initWithCoder(arc::Decoder& d) {
-    const qint64 version = d.versionForClassName(kSequenceClass);
     auto seq = std::make_shared<Sequence>(std::nullopt); // the file's dictionary, or none, replaces the date
+    initWithCoder(d, seq.get());
+    return seq;
+}
+
+void Sequence::initWithCoder(arc::Decoder& d, Sequence* seq) {
+    const qint64 version = d.versionForClassName(kSequenceClass);
     seq->m_gVersion = version;
 
     // Name and residues are taken from the archive's bytes: no string objects are made of them.
@@ -394,7 +400,16 @@ SequencePtr Sequence::initWithCoder(arc::Decoder& d) {
         seq->m_Position = SharedArray<SeqPos>(std::move(pos));
     }
     if (version > 2) d.skipRest();
-    return seq;
+}
+
+SequencePtr sequenceOf(const arc::ObjectPtr& object) {
+    // The classes are final: their type tells them, without the search of a cast (a million rows ask).
+    const arc::Object* o = object.get();
+    if (!o) return nullptr;
+    if (typeid(*o) == typeid(ReadSequenceObject))
+        return SequencePtr(object, &static_cast<const ReadSequenceObject*>(o)->row);
+    if (typeid(*o) == typeid(SequenceObject)) return static_cast<const SequenceObject*>(o)->seq;
+    return nullptr;
 }
 
 const arc::ClassRegistry& documentRegistry() {

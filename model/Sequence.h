@@ -137,6 +137,8 @@ public:
     // Archive of the record (class version kSequenceClassVersion, or the one given).
     void encodeWithCoder(arc::Encoder& coder, int classVersion = kSequenceClassVersion) const;
     static SequencePtr initWithCoder(arc::Decoder& coder); // fails the decoder on bad data
+    // The same read into a row made undated: readers that keep the row inside their own block use it.
+    static void initWithCoder(arc::Decoder& coder, Sequence* into);
 
     static QString dateDescription(); // the current moment as the "date" text
     static QString dateDescription(const QDateTime& moment);
@@ -165,6 +167,20 @@ public:
     SequencePtr seq;
     int classVersion;
 };
+
+// A row as a read makes it: the row lives in its wrapper's block, so that each row read costs one allocation, and
+// the rows handed out share that block.
+class ReadSequenceObject final : public arc::Object {
+public:
+    ReadSequenceObject() : row(std::nullopt) {}
+    arc::ClassChain classChain() const override { return {{"Sequence", kSequenceClassVersion}, {"NSObject", 0}}; }
+    void encodeWithCoder(arc::Encoder& coder) const override { row.encodeWithCoder(coder, kSequenceClassVersion); }
+    const void* identity() const override { return &row; }
+    mutable Sequence row; // handed out as a row the document may change
+};
+
+// The row that a wrapper of either kind holds, or null for any other object.
+SequencePtr sequenceOf(const arc::ObjectPtr& object);
 
 // Adds the decoder of "Sequence" to a copy of the Foundation registry.
 const arc::ClassRegistry& documentRegistry();
