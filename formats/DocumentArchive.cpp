@@ -385,8 +385,29 @@ int dropOrphans(std::vector<std::shared_ptr<R>>& records, const std::unordered_s
     return int(before - records.size());
 }
 
+// Rows read one after another lie at rising addresses, in a few stretches (one per block of memory the read took):
+// rising stretches whose address ranges do not overlap hold no row twice, which needs no sort to see.
+bool risingInDisjointStretches(const SequenceArray& rows) {
+    constexpr size_t kMaxStretches = 4096;
+    std::vector<std::pair<quintptr, quintptr>> stretches; // first and last address of each
+    for (const SequencePtr& row : rows) {
+        const auto a = quintptr(row.get());
+        if (!stretches.empty() && a > stretches.back().second) {
+            stretches.back().second = a;
+            continue;
+        }
+        if (stretches.size() == kMaxStretches) return false;
+        stretches.emplace_back(a, a);
+    }
+    std::sort(stretches.begin(), stretches.end());
+    for (size_t i = 1; i < stretches.size(); ++i)
+        if (stretches[i].first <= stretches[i - 1].second) return false;
+    return true;
+}
+
 // A row object listed twice in one array is one row shown twice: typing in one would change both.
 int dropRepeatedRows(SequenceArray& rows) {
+    if (risingInDisjointStretches(rows)) return 0;
     // Sorted addresses find a repeat without a hash per row; only a file with one pays for the rest.
     std::vector<const Sequence*> sorted(rows.size());
     std::transform(rows.begin(), rows.end(), sorted.begin(), [](const SequencePtr& s) { return s.get(); });
