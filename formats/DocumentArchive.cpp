@@ -3,6 +3,7 @@
 #include "formats/LibraryArchive.h"
 #include "formats/ReaderSupport.h"
 
+#include "platform/BlockPool.h"
 #include "platform/archive/Decoder.h"
 #include "platform/archive/Encoder.h"
 
@@ -461,12 +462,16 @@ qint64 dropNonResidues(Sequence& row) {
 // The rows of the read on this thread whose residues hold bytes the residue rule leaves out: each row is looked at
 // as it is read, while its bytes are at hand, so that only these are gone through again.
 thread_local std::vector<const Sequence*>* t_rowsToClean = nullptr;
+// The pool the rows of the read on this thread are made in: one piece of memory holds thousands of them.
+thread_local const std::shared_ptr<BlockPool>* t_rowPool = nullptr;
 
 const ClassRegistry& nativeRegistry() {
     static const ClassRegistry registry = [] {
         ClassRegistry r = documentRegistry();
         r.add("Sequence", [](Decoder& d) -> ObjectPtr {
-            auto object = std::make_shared<ReadSequenceObject>();
+            auto object = t_rowPool
+                              ? std::allocate_shared<ReadSequenceObject>(PoolAllocator<ReadSequenceObject>(*t_rowPool))
+                              : std::make_shared<ReadSequenceObject>();
             Sequence::initWithCoder(d, &object->row);
             const QByteArray& residues = object->row.gSequence();
             if (t_rowsToClean && !allResidueBytes(residues.constData(), residues.size()))
@@ -600,9 +605,11 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint
     FactorDicReadResult result;
     std::vector<const Sequence*> toClean;
     const ReadResult archive = [&] {
+        const auto pool = std::make_shared<BlockPool>();
         t_rowsToClean = &toClean;
+        t_rowPool = &pool;
         struct Done {
-            ~Done() { t_rowsToClean = nullptr; }
+            ~Done() { t_rowsToClean = nullptr, t_rowPool = nullptr; }
         } done;
         return readArchive(bytes, nativeRegistry(), checkpoint, readInPlace);
     }();
