@@ -387,13 +387,15 @@ int dropOrphans(std::vector<std::shared_ptr<R>>& records, const std::unordered_s
 }
 
 // Rows read one after another lie at rising addresses, in a few stretches (one per block of memory the read took):
-// rising stretches whose address ranges do not overlap hold no row twice, which needs no sort to see.
+// rising stretches whose address ranges do not overlap hold no row twice, which needs no sort to see. A stretch
+// ends at a long step too, which may pass over a block taken later.
 bool risingInDisjointStretches(const SequenceArray& rows) {
     constexpr size_t kMaxStretches = 4096;
+    constexpr quintptr kLongStep = quintptr(1) << 20;
     std::vector<std::pair<quintptr, quintptr>> stretches; // first and last address of each
     for (const SequencePtr& row : rows) {
         const auto a = quintptr(row.get());
-        if (!stretches.empty() && a > stretches.back().second) {
+        if (!stretches.empty() && a > stretches.back().second && a - stretches.back().second < kLongStep) {
             stretches.back().second = a;
             continue;
         }
