@@ -3,6 +3,8 @@
 #include "formats/ReaderSupport.h"
 #include "formats/TextDecoder.h"
 
+#include "platform/BlockPool.h"
+
 // FASTA or plain text, handed in chunks of any size. Text whose first character (after a
 // byte-order mark and blank lines) is ">" is FASTA: a record starts at each ">" that begins
 // a line, its name is the rest of that line and its residues are the following lines without
@@ -25,12 +27,14 @@ public:
 private:
     enum class State { Start, LineStart, Header, Residues, Plain };
     void read(const char* p, qsizetype n);
+    SequencePtr newRow();
     void startRecord();
     void endRecord();
 
     QString m_fileName;
     qint64 m_bioProperty;
-    QString m_date = Sequence::dateDescription(); // of every row of this read
+    QString m_date = Sequence::dateDescription();                      // of every row of this read
+    std::shared_ptr<BlockPool> m_pool = std::make_shared<BlockPool>(); // the rows are made in it
     State m_state = State::Start;
     TextDecoder m_decoder;
     QByteArray m_header;
