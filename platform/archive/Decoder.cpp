@@ -99,6 +99,16 @@ const QByteArray* Decoder::readSharedString(qint64* index) {
 }
 
 const TypeList* Decoder::readTypes(qint64* typesIndex) {
+    // Most type strings are one-byte references to one parsed before: its list is at hand, the string not needed.
+    if (m_p < m_end) {
+        const qint8 head = qint8(*m_p);
+        const qint64 k = qint64(head) + 110;
+        if (head > -111 && k >= 0 && size_t(k) < m_typeCache.size() && m_typeCache[size_t(k)]) {
+            ++m_p;
+            *typesIndex = k;
+            return m_typeCache[size_t(k)].get();
+        }
+    }
     qint64 index = -1;
     const QByteArray* text = readSharedString(&index);
     if (!text) fail(QStringLiteral("missing type string"));
