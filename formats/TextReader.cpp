@@ -3,6 +3,7 @@
 #include <cstring>
 
 SequencePtr TextReader::newRow() {
+    if (!m_pool) return std::make_shared<Sequence>(m_date);
     return std::allocate_shared<Sequence>(PoolAllocator<Sequence>(m_pool), m_date);
 }
 

@@ -17,9 +17,11 @@ public:
         : m_fileName(std::move(fileName)), m_bioProperty(bioProperty) {}
     // Rows go to sink as each ends, not into finish()'s result. Without residues their residues are not read:
     // counting the rows then costs a scan of the text.
+    // Rows handed on one at a time are not made in the read's pool, which would keep them all.
     void sendRowsTo(std::function<void(const SequencePtr&)> sink, bool residues = true) {
         m_sink = std::move(sink);
         m_residues = residues;
+        m_pool.reset();
     }
     void feed(const char* p, qsizetype n);
     RowsRead finish();
@@ -34,7 +36,7 @@ private:
     QString m_fileName;
     qint64 m_bioProperty;
     QString m_date = Sequence::dateDescription();                      // of every row of this read
-    std::shared_ptr<BlockPool> m_pool = std::make_shared<BlockPool>(); // the rows are made in it
+    std::shared_ptr<BlockPool> m_pool = std::make_shared<BlockPool>(); // the rows kept are made in it
     State m_state = State::Start;
     TextDecoder m_decoder;
     QByteArray m_header;
