@@ -3,6 +3,7 @@
 #include "formats/LibraryArchive.h"
 #include "formats/ReaderSupport.h"
 
+#include "platform/BlockPool.h"
 #include "platform/archive/Decoder.h"
 #include "platform/archive/Encoder.h"
 
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <functional>
 #include <type_traits>
-#include <typeinfo>
 #include <unordered_set>
 
 using namespace arc;
@@ -181,10 +181,9 @@ Color asColor(const ObjectPtr& v, const QString& what) {
 }
 
 SequencePtr asRow(const ObjectPtr& v, const QString& what) {
-    // The class is final: its type tells it, without the search of a cast (a million rows ask).
-    const Object* object = v.get();
-    if (!object || typeid(*object) != typeid(SequenceObject)) wrongKind(what);
-    return static_cast<const SequenceObject*>(object)->seq;
+    SequencePtr row = sequenceOf(v);
+    if (!row) wrongKind(what);
+    return row;
 }
 
 // Records are read as signed 32-bit numbers.
@@ -387,8 +386,31 @@ int dropOrphans(std::vector<std::shared_ptr<R>>& records, const std::unordered_s
     return int(before - records.size());
 }
 
+// Rows read one after another lie at rising addresses, in a few stretches (one per block of memory the read took):
+// rising stretches whose address ranges do not overlap hold no row twice, which needs no sort to see. A stretch
+// ends at a long step too, which may pass over a block taken later.
+bool risingInDisjointStretches(const SequenceArray& rows) {
+    constexpr size_t kMaxStretches = 4096;
+    constexpr quintptr kLongStep = quintptr(1) << 20;
+    std::vector<std::pair<quintptr, quintptr>> stretches; // first and last address of each
+    for (const SequencePtr& row : rows) {
+        const auto a = quintptr(row.get());
+        if (!stretches.empty() && a > stretches.back().second && a - stretches.back().second < kLongStep) {
+            stretches.back().second = a;
+            continue;
+        }
+        if (stretches.size() == kMaxStretches) return false;
+        stretches.emplace_back(a, a);
+    }
+    std::sort(stretches.begin(), stretches.end());
+    for (size_t i = 1; i < stretches.size(); ++i)
+        if (stretches[i].first <= stretches[i - 1].second) return false;
+    return true;
+}
+
 // A row object listed twice in one array is one row shown twice: typing in one would change both.
 int dropRepeatedRows(SequenceArray& rows) {
+    if (risingInDisjointStretches(rows)) return 0;
     // Sorted addresses find a repeat without a hash per row; only a file with one pays for the rest.
     std::vector<const Sequence*> sorted(rows.size());
     std::transform(rows.begin(), rows.end(), sorted.begin(), [](const SequencePtr& s) { return s.get(); });
@@ -439,25 +461,6 @@ qint64 dropNonResidues(Sequence& row) {
     return dropped;
 }
 
-// The rows of the read on this thread whose residues hold bytes the residue rule leaves out: each row is looked at
-// as it is read, while its bytes are at hand, so that only these are gone through again.
-thread_local std::vector<const Sequence*>* t_rowsToClean = nullptr;
-
-const ClassRegistry& nativeRegistry() {
-    static const ClassRegistry registry = [] {
-        ClassRegistry r = documentRegistry();
-        r.add("Sequence", [](Decoder& d) -> ObjectPtr {
-            SequencePtr row = Sequence::initWithCoder(d);
-            const QByteArray& residues = row->gSequence();
-            if (t_rowsToClean && !allResidueBytes(residues.constData(), residues.size()))
-                t_rowsToClean->push_back(row.get());
-            return std::make_shared<SequenceObject>(std::move(row), kSequenceClassVersion);
-        });
-        return r;
-    }();
-    return registry;
-}
-
 // The view lays the columns out from the leftmost front space to the rightmost row end; wider than
 // this it cannot show them (nor can the 32-bit build count them).
 constexpr qint64 kMaxColumns = qint64(1) << 31;
@@ -465,23 +468,61 @@ constexpr qint64 kMaxColumns = qint64(1) << 31;
 // Residue numbers count on from the start number across the columns.
 constexpr qint64 kMaxStartNumber = qint64(1) << 62;
 
+// Whether the view can show the row as read, the columns it spans taken into lo and hi.
+bool rowFits(const Sequence& s, qint64* lo, qint64* hi) {
+    const qint64 f = s.gFrontSpace(), L = s.gSequence().size(), start = s.gStartNumber();
+    if (f < -kMaxColumns || f > kMaxColumns - L) return false;
+    if (start < -kMaxStartNumber || start > kMaxStartNumber) return false;
+    *lo = std::min(*lo, f);
+    *hi = std::max(*hi, f + L);
+    return true;
+}
+
+// What the read on this thread notes of each row as it makes it, while the row's bytes are at hand, so that the
+// rows need no second look after the read unless one of them asks for it.
+struct RowsOfRead {
+    std::shared_ptr<BlockPool> pool = std::make_shared<BlockPool>(); // one piece of memory holds thousands of rows
+    std::vector<const Sequence*> toClean; // rows whose residues hold bytes the residue rule leaves out
+    bool allFit = true;                   // every row read fits the view, the columns of all between lo and hi
+    qint64 lo = 0, hi = 0;
+};
+thread_local RowsOfRead* t_read = nullptr;
+
+const ClassRegistry& nativeRegistry() {
+    static const ClassRegistry registry = [] {
+        ClassRegistry r = documentRegistry();
+        r.add("Sequence", [](Decoder& d) -> ObjectPtr {
+            auto object =
+                t_read ? std::allocate_shared<ReadSequenceObject>(PoolAllocator<ReadSequenceObject>(t_read->pool))
+                       : std::make_shared<ReadSequenceObject>();
+            Sequence::initWithCoder(d, &object->row);
+            if (t_read) {
+                const QByteArray& residues = object->row.gSequence();
+                if (!allResidueBytes(residues.constData(), residues.size())) t_read->toClean.push_back(&object->row);
+                if (!rowFits(object->row, &t_read->lo, &t_read->hi)) t_read->allFit = false;
+            }
+            return object;
+        });
+        return r;
+    }();
+    return registry;
+}
+
 QString damagedOrCutShort() {
     return QStringLiteral("The file is damaged or cut short.");
 }
 
 // One pass over the rows, a million of them at a time: whether the view can show them (as read), and the bytes
-// their residues lose to the residue rule (a row in both arrays has nothing left to lose the second time).
-bool fitsTheViewDroppingNonResidues(FactorDic& dic, const std::vector<const Sequence*>& toClean, qint64* nonResidues) {
-    qint64 lo = 0, hi = 0;
+// their residues lose to the residue rule (a row in both arrays has nothing left to lose the second time). The
+// arrays hold rows of the read only: when all those fit, and none is to be cleaned, the pass is not needed.
+bool fitsTheViewDroppingNonResidues(FactorDic& dic, const RowsOfRead& read, qint64* nonResidues) {
     *nonResidues = 0;
+    if (read.allFit && read.hi - read.lo <= kMaxColumns && read.toClean.empty()) return true;
+    qint64 lo = 0, hi = 0;
     for (const SequenceArray* rows : {&dic.gSuperSeqArray, &dic.gSequenceArray})
         for (const SequencePtr& s : *rows) {
-            const qint64 f = s->gFrontSpace(), L = s->gSequence().size(), start = s->gStartNumber();
-            if (f < -kMaxColumns || f > kMaxColumns - L) return false;
-            if (start < -kMaxStartNumber || start > kMaxStartNumber) return false;
-            lo = std::min(lo, f);
-            hi = std::max(hi, f + L);
-            if (std::binary_search(toClean.begin(), toClean.end(), s.get(), std::less<const Sequence*>()))
+            if (!rowFits(*s, &lo, &hi)) return false;
+            if (std::binary_search(read.toClean.begin(), read.toClean.end(), s.get(), std::less<const Sequence*>()))
                 *nonResidues += dropNonResidues(*s);
         }
     return hi - lo <= kMaxColumns;
@@ -578,15 +619,15 @@ bool readFactorDicFile(const QString& path, FactorDicReadResult* out, const Read
 
 FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint& checkpoint, bool readInPlace) {
     FactorDicReadResult result;
-    std::vector<const Sequence*> toClean;
+    RowsOfRead rowsRead;
     const ReadResult archive = [&] {
-        t_rowsToClean = &toClean;
+        t_read = &rowsRead;
         struct Done {
-            ~Done() { t_rowsToClean = nullptr; }
+            ~Done() { t_read = nullptr; }
         } done;
         return readArchive(bytes, nativeRegistry(), checkpoint, readInPlace);
     }();
-    std::sort(toClean.begin(), toClean.end(), std::less<const Sequence*>());
+    std::sort(rowsRead.toClean.begin(), rowsRead.toClean.end(), std::less<const Sequence*>());
     if (archive.cancelled) {
         result.cancelled = true;
         result.error = archive.error;
@@ -650,7 +691,7 @@ FactorDicReadResult unarchiveFactorDic(const QByteArray& bytes, const Checkpoint
             held.insert(s.get());
     }
     qint64 nonResidues = 0;
-    if (!fitsTheViewDroppingNonResidues(dic, toClean, &nonResidues)) {
+    if (!fitsTheViewDroppingNonResidues(dic, rowsRead, &nonResidues)) {
         result.dic = FactorDic{};
         result.errorKey = QStringLiteral("notDocument");
         result.errorDetail = QStringLiteral("Its sequences reach further than an alignment can be shown.");

@@ -258,9 +258,8 @@ private:
             else if (k == QLatin1String("Memo"))
                 it->Memo = string(v, k);
             else if (k == QLatin1String("Sequence")) {
-                auto row = dynamic_cast<const SequenceObject*>(v.get());
-                if (!row) throw WrongKind{k};
-                it->Sequence = row->seq;
+                it->Sequence = sequenceOf(v);
+                if (!it->Sequence) throw WrongKind{k};
             } else if (k == QLatin1String("Array"))
                 throw WrongKind{QStringLiteral("an item")};
             else

@@ -2,9 +2,14 @@
 
 #include <cstring>
 
+SequencePtr TextReader::newRow() {
+    if (!m_pool) return std::make_shared<Sequence>(m_date);
+    return std::allocate_shared<Sequence>(PoolAllocator<Sequence>(m_pool), m_date);
+}
+
 void TextReader::startRecord() {
     endRecord();
-    m_row = std::make_shared<Sequence>(m_date);
+    m_row = newRow();
     m_header.clear();
     m_headerEnded = false;
     m_state = State::Header;
@@ -45,7 +50,7 @@ void TextReader::read(const char* p, qsizetype n) {
             } else if (*p == ' ' || *p == '\t') {
                 ++p; // blanks before the first character
             } else {
-                m_row = std::make_shared<Sequence>(m_date);
+                m_row = newRow();
                 m_row->gSequenceName() = m_fileName;
                 m_state = State::Plain;
             }

@@ -3,6 +3,8 @@
 #include "formats/ReaderSupport.h"
 #include "formats/TextDecoder.h"
 
+#include "platform/BlockPool.h"
+
 // FASTA or plain text, handed in chunks of any size. Text whose first character (after a
 // byte-order mark and blank lines) is ">" is FASTA: a record starts at each ">" that begins
 // a line, its name is the rest of that line and its residues are the following lines without
@@ -15,9 +17,11 @@ public:
         : m_fileName(std::move(fileName)), m_bioProperty(bioProperty) {}
     // Rows go to sink as each ends, not into finish()'s result. Without residues their residues are not read:
     // counting the rows then costs a scan of the text.
+    // Rows handed on one at a time are not made in the read's pool, which would keep them all.
     void sendRowsTo(std::function<void(const SequencePtr&)> sink, bool residues = true) {
         m_sink = std::move(sink);
         m_residues = residues;
+        m_pool.reset();
     }
     void feed(const char* p, qsizetype n);
     RowsRead finish();
@@ -25,12 +29,14 @@ public:
 private:
     enum class State { Start, LineStart, Header, Residues, Plain };
     void read(const char* p, qsizetype n);
+    SequencePtr newRow();
     void startRecord();
     void endRecord();
 
     QString m_fileName;
     qint64 m_bioProperty;
-    QString m_date = Sequence::dateDescription(); // of every row of this read
+    QString m_date = Sequence::dateDescription();                      // of every row of this read
+    std::shared_ptr<BlockPool> m_pool = std::make_shared<BlockPool>(); // the rows kept are made in it
     State m_state = State::Start;
     TextDecoder m_decoder;
     QByteArray m_header;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 
@@ -204,10 +205,10 @@ bool Sequence::deleteCharactersInRange(qint64 location, qint64 length) {
     allocationWillOccur(m_gSequence.size()); // a shared buffer is copied first
     m_gSequence.remove(qsizetype(location), qsizetype(length));
     if (hasTrace() && length > 0) {
-        const qint64 n = qint64(m_Position.size());
+        const qint64 n = qint64(m_traces.get().Position.size());
         const qint64 from = std::min(location, n), to = std::min(location + length, n);
         if (from < to) {
-            auto& pos = m_Position.detach();
+            auto& pos = m_traces.write().Position.detach();
             pos.erase(pos.begin() + from, pos.begin() + to);
         }
     }
@@ -222,7 +223,8 @@ bool Sequence::insertString(const QByteArray& text, qint64 index) {
     if (!hasTrace()) return true;
 
     const qint64 n = text.size();
-    const qint64 L = qint64(m_Position.size());
+    const SharedArray<SeqPos>& positions = m_traces.get().Position;
+    const qint64 L = qint64(positions.size());
     const qint64 i = std::min(index, L);
     std::vector<SeqPos> fresh(static_cast<size_t>(n));
     if (L == 0) {
@@ -232,19 +234,19 @@ bool Sequence::insertString(const QByteArray& text, qint64 index) {
         for (qint64 k = 1; k <= n; ++k)
             fresh[size_t(k - 1)] = SeqPos(std::clamp<qint64>(k * samples / (n + 1), 1, hi));
     } else if (i > 0 && i < L) {
-        const qint64 p = qint64(m_Position[size_t(i - 1)]), q = qint64(m_Position[size_t(i)]);
+        const qint64 p = qint64(positions[size_t(i - 1)]), q = qint64(positions[size_t(i)]);
         for (qint64 k = 1; k <= n; ++k)
             fresh[size_t(k - 1)] = SeqPos(p + k * (q - p) / (n + 1));
     } else if (i == 0) {
-        const qint64 first = qint64(m_Position[0]);
+        const qint64 first = qint64(positions[0]);
         for (qint64 k = 0; k < n; ++k)
             fresh[size_t(k)] = SeqPos(std::max<qint64>(first - 10 * (n - k), 1));
     } else {
-        const qint64 last = qint64(m_Position[size_t(L - 1)]);
+        const qint64 last = qint64(positions[size_t(L - 1)]);
         for (qint64 k = 1; k <= n; ++k)
             fresh[size_t(k - 1)] = SeqPos(last + 10 * k);
     }
-    auto& pos = m_Position.detach();
+    auto& pos = m_traces.write().Position.detach();
     pos.insert(pos.begin() + i, fresh.begin(), fresh.end());
     return true;
 }
@@ -265,11 +267,7 @@ SequencePtr Sequence::copyWithZone() const {
     copy->m_gSequenceDic = m_gSequenceDic;
     if (hasTrace()) {
         // Buffers are shared until one side writes (detach() copies then).
-        copy->m_Position = m_Position;
-        copy->m_A = m_A;
-        copy->m_C = m_C;
-        copy->m_G = m_G;
-        copy->m_T = m_T;
+        copy->m_traces = m_traces;
     }
     return copy;
 }
@@ -297,7 +295,8 @@ bool Sequence::sameContents(const Sequence& o) const {
         m_gSequenceDic != o.m_gSequenceDic)
         return false;
     if (!hasTrace()) return true;
-    return m_Position == o.m_Position && m_A == o.m_A && m_C == o.m_C && m_G == o.m_G && m_T == o.m_T;
+    const TraceArrays &a = m_traces.get(), &b = o.m_traces.get();
+    return a.Position == b.Position && a.A == b.A && a.C == b.C && a.G == b.G && a.T == b.T;
 }
 
 void Sequence::encodeWithCoder(arc::Encoder& coder, int classVersion) const {
@@ -317,6 +316,7 @@ void Sequence::encodeWithCoder(arc::Encoder& coder, int classVersion) const {
     if (!hasTrace()) return;
 
     const qint64 N = *m_gSequenceDic.waveSamples;
+    const TraceArrays& traces = m_traces.get();
     const QByteArray four = wide ? QByteArrayLiteral("qqqq") : QByteArrayLiteral("iiii");
     const char code = wide ? 'q' : 'i';
     auto sample = [](const SharedArray<SeqSample>& a, qint64 j) -> qint64 {
@@ -324,22 +324,27 @@ void Sequence::encodeWithCoder(arc::Encoder& coder, int classVersion) const {
     };
     for (qint64 j = 0; j < N; ++j) {
         coder.writeTypes(four);
-        coder.writeInt(code, sample(m_A, j));
-        coder.writeInt(code, sample(m_C, j));
-        coder.writeInt(code, sample(m_G, j));
-        coder.writeInt(code, sample(m_T, j));
+        coder.writeInt(code, sample(traces.A, j));
+        coder.writeInt(code, sample(traces.C, j));
+        coder.writeInt(code, sample(traces.G, j));
+        coder.writeInt(code, sample(traces.T, j));
     }
     const QByteArray one = wide ? QByteArrayLiteral("Q") : QByteArrayLiteral("L");
     const char pcode = wide ? 'Q' : 'L';
     for (qint64 j = 0; j < m_gSequence.size(); ++j) {
         coder.writeTypes(one);
-        coder.writeUInt(pcode, j < qint64(m_Position.size()) ? quint64(m_Position[size_t(j)]) : 0);
+        coder.writeUInt(pcode, j < qint64(traces.Position.size()) ? quint64(traces.Position[size_t(j)]) : 0);
     }
 }
 
 SequencePtr Sequence::initWithCoder(arc::Decoder& d) {
-    const qint64 version = d.versionForClassName(kSequenceClass);
     auto seq = std::make_shared<Sequence>(std::nullopt); // the file's dictionary, or none, replaces the date
+    initWithCoder(d, seq.get());
+    return seq;
+}
+
+void Sequence::initWithCoder(arc::Decoder& d, Sequence* seq) {
+    const qint64 version = d.versionForClassName(kSequenceClass);
     seq->m_gVersion = version;
 
     // Name and residues are taken from the archive's bytes: no string objects are made of them.
@@ -387,14 +392,24 @@ SequencePtr Sequence::initWithCoder(arc::Decoder& d) {
         std::vector<SeqPos> pos(static_cast<size_t>(L));
         for (qint64 j = 0; j < L; ++j)
             pos[size_t(j)] = version >= 2 ? narrowedU<SeqPos>(d, d.decodeUInt()) : SeqPos(quint32(d.decodeUInt()));
-        seq->m_A = SharedArray<SeqSample>(std::move(a));
-        seq->m_C = SharedArray<SeqSample>(std::move(c));
-        seq->m_G = SharedArray<SeqSample>(std::move(g));
-        seq->m_T = SharedArray<SeqSample>(std::move(t));
-        seq->m_Position = SharedArray<SeqPos>(std::move(pos));
+        TraceArrays& traces = seq->m_traces.write();
+        traces.A = SharedArray<SeqSample>(std::move(a));
+        traces.C = SharedArray<SeqSample>(std::move(c));
+        traces.G = SharedArray<SeqSample>(std::move(g));
+        traces.T = SharedArray<SeqSample>(std::move(t));
+        traces.Position = SharedArray<SeqPos>(std::move(pos));
     }
     if (version > 2) d.skipRest();
-    return seq;
+}
+
+SequencePtr sequenceOf(const arc::ObjectPtr& object) {
+    // The classes are final: their type tells them, without the search of a cast (a million rows ask).
+    const arc::Object* o = object.get();
+    if (!o) return nullptr;
+    if (typeid(*o) == typeid(ReadSequenceObject))
+        return SequencePtr(object, &static_cast<const ReadSequenceObject*>(o)->row);
+    if (typeid(*o) == typeid(SequenceObject)) return static_cast<const SequenceObject*>(o)->seq;
+    return nullptr;
 }
 
 const arc::ClassRegistry& documentRegistry() {

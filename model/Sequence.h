@@ -78,16 +78,16 @@ public:
     const SequenceDic& gSequenceDic() const { return m_gSequenceDic; }
     qint64 gVersion() const { return m_gVersion; }
 
-    const SharedArray<SeqPos>& Position() const { return m_Position; }
-    const SharedArray<SeqSample>& A() const { return m_A; }
-    const SharedArray<SeqSample>& C() const { return m_C; }
-    const SharedArray<SeqSample>& G() const { return m_G; }
-    const SharedArray<SeqSample>& T() const { return m_T; }
-    SharedArray<SeqPos>& Position() { return m_Position; }
-    SharedArray<SeqSample>& A() { return m_A; }
-    SharedArray<SeqSample>& C() { return m_C; }
-    SharedArray<SeqSample>& G() { return m_G; }
-    SharedArray<SeqSample>& T() { return m_T; }
+    const SharedArray<SeqPos>& Position() const { return m_traces.get().Position; }
+    const SharedArray<SeqSample>& A() const { return m_traces.get().A; }
+    const SharedArray<SeqSample>& C() const { return m_traces.get().C; }
+    const SharedArray<SeqSample>& G() const { return m_traces.get().G; }
+    const SharedArray<SeqSample>& T() const { return m_traces.get().T; }
+    SharedArray<SeqPos>& Position() { return m_traces.write().Position; }
+    SharedArray<SeqSample>& A() { return m_traces.write().A; }
+    SharedArray<SeqSample>& C() { return m_traces.write().C; }
+    SharedArray<SeqSample>& G() { return m_traces.write().G; }
+    SharedArray<SeqSample>& T() { return m_traces.write().T; }
 
     void setgSequenceName(const QString& name) { m_gSequenceName = name; }
     void setgSequence(const QByteArray& residues) { m_gSequence = residues; }
@@ -96,11 +96,11 @@ public:
     void setgStartNumber(SeqInt v) { m_gStartNumber = v; }
     void setNameSelected(bool v) { m_bNameSelected = v; }
     void setgVersion(qint64 v) { m_gVersion = v; }
-    void setPosition(SharedArray<SeqPos> a) { m_Position = std::move(a); }
-    void setA(SharedArray<SeqSample> a) { m_A = std::move(a); }
-    void setC(SharedArray<SeqSample> a) { m_C = std::move(a); }
-    void setG(SharedArray<SeqSample> a) { m_G = std::move(a); }
-    void setT(SharedArray<SeqSample> a) { m_T = std::move(a); }
+    void setPosition(SharedArray<SeqPos> a) { m_traces.write().Position = std::move(a); }
+    void setA(SharedArray<SeqSample> a) { m_traces.write().A = std::move(a); }
+    void setC(SharedArray<SeqSample> a) { m_traces.write().C = std::move(a); }
+    void setG(SharedArray<SeqSample> a) { m_traces.write().G = std::move(a); }
+    void setT(SharedArray<SeqSample> a) { m_traces.write().T = std::move(a); }
 
     bool hasTrace() const { return m_gSequenceDic.waveSamples.has_value(); }
     // Asks the processor for the memory that bNameSelected and hasTrace read, ahead of a walk over many rows.
@@ -137,6 +137,8 @@ public:
     // Archive of the record (class version kSequenceClassVersion, or the one given).
     void encodeWithCoder(arc::Encoder& coder, int classVersion = kSequenceClassVersion) const;
     static SequencePtr initWithCoder(arc::Decoder& coder); // fails the decoder on bad data
+    // The same read into a row made undated: readers that keep the row inside their own block use it.
+    static void initWithCoder(arc::Decoder& coder, Sequence* into);
 
     static QString dateDescription(); // the current moment as the "date" text
     static QString dateDescription(const QDateTime& moment);
@@ -150,8 +152,35 @@ private:
     bool m_bNameSelected = false;
     SequenceDic m_gSequenceDic;
     qint64 m_gVersion = 0;
-    SharedArray<SeqPos> m_Position;
-    SharedArray<SeqSample> m_A, m_C, m_G, m_T;
+    // The samples and peak positions of a trace read. Only rows given them hold them, so that a million plain rows
+    // keep no room for them; they are copied with the row.
+    struct TraceArrays {
+        SharedArray<SeqPos> Position;
+        SharedArray<SeqSample> A, C, G, T;
+    };
+    class Traces {
+    public:
+        Traces() = default;
+        Traces(const Traces& o) : m_p(o.m_p ? std::make_unique<TraceArrays>(*o.m_p) : nullptr) {}
+        Traces& operator=(const Traces& o) {
+            if (this != &o) m_p = o.m_p ? std::make_unique<TraceArrays>(*o.m_p) : nullptr;
+            return *this;
+        }
+        Traces(Traces&&) noexcept = default;
+        Traces& operator=(Traces&&) noexcept = default;
+        const TraceArrays& get() const {
+            static const TraceArrays none;
+            return m_p ? *m_p : none;
+        }
+        TraceArrays& write() {
+            if (!m_p) m_p = std::make_unique<TraceArrays>();
+            return *m_p;
+        }
+
+    private:
+        std::unique_ptr<TraceArrays> m_p;
+    };
+    Traces m_traces;
 };
 
 // Archive wrapper of a row: the writer writes each row once, however many arrays hold it.
@@ -165,6 +194,20 @@ public:
     SequencePtr seq;
     int classVersion;
 };
+
+// A row as a read makes it: the row lives in its wrapper's block, so that each row read costs one allocation, and
+// the rows handed out share that block.
+class ReadSequenceObject final : public arc::Object {
+public:
+    ReadSequenceObject() : row(std::nullopt) {}
+    arc::ClassChain classChain() const override { return {{"Sequence", kSequenceClassVersion}, {"NSObject", 0}}; }
+    void encodeWithCoder(arc::Encoder& coder) const override { row.encodeWithCoder(coder, kSequenceClassVersion); }
+    const void* identity() const override { return &row; }
+    mutable Sequence row; // handed out as a row the document may change
+};
+
+// The row that a wrapper of either kind holds, or null for any other object.
+SequencePtr sequenceOf(const arc::ObjectPtr& object);
 
 // Adds the decoder of "Sequence" to a copy of the Foundation registry.
 const arc::ClassRegistry& documentRegistry();

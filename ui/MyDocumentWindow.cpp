@@ -431,6 +431,7 @@ bool notYetAvailable(const QString& action) {
 } // namespace
 
 void MyDocumentWindow::validateMenuItems() {
+    if (m_holdValidation) return;
     MenuState state = m_document->menuState();
     state.sortboxVisible = m_sequenceCommands->sortboxVisible();
     state.translationWindowVisible = m_companions->translationWindowVisible();
@@ -494,6 +495,7 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
         runAlert(r);
     }
     restoreGeometrySetting();
+    m_holdValidation = true;
     m_bioFunctions->setMyDocument(m_document.get());
     m_myView->view().setMyDocument(m_document.get());
     m_myView->view().setMyBioFunctions(m_bioFunctions.get());
@@ -534,6 +536,7 @@ void MyDocumentWindow::windowControllerDidLoadNib() {
     m_myView->setScrollPointToTop();
     for (QScrollBar* b : {m_alignmentScroll->horizontalScrollBar(), m_alignmentScroll->verticalScrollBar()})
         connect(b, &QScrollBar::valueChanged, this, &MyDocumentWindow::scrolled);
+    m_holdValidation = false;
     validateMenuItems();
 }
 

@@ -241,6 +241,7 @@ private:
     int m_cursorTicks = 0;
     bool m_wired = false;
     bool m_loaded = false;
+    bool m_holdValidation = false; // while the window loads, its last step validates once
     bool m_closed = false;
     std::function<bool()> m_closeGuard;
 };

@@ -102,6 +102,8 @@ void MyView::makeBOXs() {
         m_layoutMetrics = m_metrics;
     }
 
+    // Each row's front space and length, kept for the second pass: the rows lie apart in memory.
+    std::vector<std::pair<qint64, qint64>> spans(shown.size());
     for (size_t r = 0; r < shown.size(); ++r) {
         const Sequence& s = *shown[r];
         NameWidth& name = m_nameWidths[r];
@@ -113,6 +115,7 @@ void MyView::makeBOXs() {
         const double w = name.width;
         if (w > double(m_gNameLenMax)) m_gNameLenMax = qint64(w);
         const qint64 f = s.gFrontSpace(), L = seqLength(s), start = s.gStartNumber();
+        spans[r] = {f, L};
         m_gSeqLenMax = std::max(m_gSeqLenMax, saturatingAdd(f, L));
         m_gFrontLenMin = std::min(m_gFrontLenMin, f);
         m_gSeqNumMax = std::max({m_gSeqNumMax, saturatingAdd(start, L), saturatingMul(-10, start)});
@@ -128,7 +131,7 @@ void MyView::makeBOXs() {
     std::vector<std::pair<qint64, qint64>> changes; // block, change of the row count there
     changes.reserve(perBlock ? 0 : 2 * shown.size() + 1);
     for (size_t r = 0; r < shown.size(); ++r) {
-        const qint64 f = shown[r]->gFrontSpace(), L = seqLength(*shown[r]);
+        const auto [f, L] = spans[r];
         // Block b holds the row when f < (b + 1) x cpl and f + L > b x cpl.
         const qint64 first = std::max<qint64>(floorDiv(f, cpl), 0);
         const qint64 last = std::min(floorDiv(saturatingAdd(f, L - 1), cpl), blockCount - 1);

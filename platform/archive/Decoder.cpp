@@ -99,6 +99,16 @@ const QByteArray* Decoder::readSharedString(qint64* index) {
 }
 
 const TypeList* Decoder::readTypes(qint64* typesIndex) {
+    // Most type strings are one-byte references to one parsed before: its list is at hand, the string not needed.
+    if (m_p < m_end) {
+        const qint8 head = qint8(*m_p);
+        const qint64 k = qint64(head) + 110;
+        if (head > -111 && k >= 0 && size_t(k) < m_typeCache.size() && m_typeCache[size_t(k)]) {
+            ++m_p;
+            *typesIndex = k;
+            return m_typeCache[size_t(k)].get();
+        }
+    }
     qint64 index = -1;
     const QByteArray* text = readSharedString(&index);
     if (!text) fail(QStringLiteral("missing type string"));
@@ -398,10 +408,11 @@ Decoder::Entry Decoder::readInPlace(const ClassRegistry::ClassDecoder& decoder) 
     switch (decoder.inPlace) {
     case InPlace::String: {
         if (nextNode().code != '+') fail(QStringLiteral("expected a string"));
-        e.b = readInteger();
-        checkCount(e.b);
+        const qint64 n = readInteger();
+        checkCount(n);
         e.a = qint64(m_p - m_begin);
-        m_p += e.b;
+        e.b = n;
+        m_p += n;
         e.kind = Entry::String;
         break;
     }
@@ -475,16 +486,16 @@ void Decoder::makeObject(qint64 ref) {
     ObjectPtr object;
     switch (e.kind) {
     case Entry::String:
-        object = std::make_shared<String>(QByteArray(bytesOf(e).data(), qsizetype(e.b)), e.isMutable);
+        object = std::make_shared<String>(QByteArray(bytesOf(e).data(), qsizetype(e.b)), bool(e.isMutable));
         break;
     case Entry::Data:
-        object = std::make_shared<Data>(QByteArray(bytesOf(e).data(), qsizetype(e.b)), e.isMutable);
+        object = std::make_shared<Data>(QByteArray(bytesOf(e).data(), qsizetype(e.b)), bool(e.isMutable));
         break;
     case Entry::Number:
         object = std::make_shared<Number>(numberOf(e));
         break;
     case Entry::Dictionary: {
-        auto dic = std::make_shared<Dictionary>(e.isMutable);
+        auto dic = std::make_shared<Dictionary>(bool(e.isMutable));
         const qint64 n = m_items[size_t(e.b)].first;
         dic->entries.reserve(size_t(n));
         for (qint64 k = 0; k < n; ++k) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/archive/ArchiveObject.h"
+#include "platform/archive/ChunkedVector.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -111,19 +112,22 @@ private:
         mutable const ClassRegistry::ClassDecoder* decoder = nullptr;
         mutable bool looked = false; // decoder holds the registry's answer
     };
-    // One per object, class and C string, so kept small and without a heap block: a million rows make millions.
+    // One per object, class and C string, so kept to 16 bytes and without a heap block: a million rows make millions.
     struct Entry {
         // Strings, numbers, data and dictionaries are read in place; asked for their object, they become Obj or
         // MadeDictionary (which keeps its entries).
         enum Kind : quint8 { Pending, Obj, Class, CString, String, Number, Data, Dictionary, MadeDictionary };
-        Kind kind = Pending;
-        bool isMutable = false; // strings, data, dictionaries
-        char type = 0;          // numbers: the type code
         // Obj and MadeDictionary: into m_objectPtrs; classes: into m_classEntries; C strings: into
         // m_cStrings; strings and data: the offset of their bytes; numbers: the value's bits
         qint64 a = -1;
-        qint64 b = 0; // strings and data: the byte count; dictionaries: into m_items, where the count comes first
+        // Strings and data: the byte count (a 32-bit count, as read); dictionaries: into m_items, where the count
+        // comes first
+        qint64 b : 48 = 0;
+        Kind kind : 7 = Pending;
+        bool isMutable : 1 = false; // strings, data, dictionaries
+        char type = 0;              // numbers: the type code
     };
+    static_assert(sizeof(Entry) == 16);
     struct Cursor {
         const TypeList* types = nullptr;
         size_t next = 0;
@@ -169,8 +173,8 @@ private:
     const ClassRegistry& m_registry;
     std::deque<QByteArray> m_shared;
     std::vector<std::unique_ptr<TypeList>> m_typeCache; // by shared-string index
-    std::vector<Entry> m_objects;
-    std::vector<ObjectPtr> m_objectPtrs;
+    ChunkedVector<Entry, 21> m_objects;                 // blocks of 32 MB: the memory system takes them back once read
+    ChunkedVector<ObjectPtr, 21> m_objectPtrs;
     std::vector<std::pair<qint64, qint64>> m_items;     // dictionaries read in place: {count, 0}, then key and value
     std::vector<std::pair<qint64, qint64>> m_openItems; // of the dictionaries being read
     bool m_readInPlace = true;

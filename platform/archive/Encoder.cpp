@@ -213,6 +213,12 @@ void Encoder::writeObject(const ObjectPtr& object) {
         return;
     }
     const void* id = object->identity();
+    // An object held by nothing but the pointer it is written through, and known by its own address, is met only
+    // once: nothing refers back to it, so it is neither listed nor kept (a million rows' names and facts are such).
+    if (object.use_count() == 1 && id == static_cast<const void*>(object.get())) {
+        writeObjectBody(*object, false);
+        return;
+    }
     auto it = m_objects.constFind(id);
     if (it != m_objects.constEnd()) {
         writeReference(it.value());
@@ -238,9 +244,10 @@ void Encoder::writeKey(const ObjectPtr& key) {
     writeObject(key);
 }
 
-void Encoder::writeObjectBody(const Object& object) {
+void Encoder::writeObjectBody(const Object& object, bool listed) {
     put(char(0x84));
-    m_objects.insert(object.identity(), m_nextObject++);
+    if (listed) m_objects.insert(object.identity(), m_nextObject);
+    ++m_nextObject;
     writeClassChain(object.classChain());
     object.encodeWithCoder(*this);
     put(char(0x86));
@@ -261,8 +268,12 @@ bool Encoder::beginObject(const void* identity, const ClassChain& chain) {
     return true;
 }
 
-void Encoder::writeRawBytes(const char* data, qsizetype n) { put(data, n); }
-void Encoder::writeRawByte(quint8 b) { put(char(b)); }
+void Encoder::writeRawBytes(const char* data, qsizetype n) {
+    put(data, n);
+}
+void Encoder::writeRawByte(quint8 b) {
+    put(char(b));
+}
 
 void Encoder::encodeObject(const ObjectPtr& object) {
     static const QByteArray at("@");

@@ -61,7 +61,7 @@ public:
     void writeIntegerForm(qint64 v);
 
 private:
-    void writeObjectBody(const Object& object);
+    void writeObjectBody(const Object& object, bool listed = true);
     void writeClassChain(const ClassChain& chain);
     void put(char c);
     void put(const char* data, qsizetype n);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace arc;
 
 namespace {
@@ -283,6 +285,31 @@ TEST(DocumentArchive, ARowListedTwiceIsShownOnce) {
     ASSERT_EQ(r.notes.size(), 1u);
     EXPECT_EQ(r.notes[0].key, QStringLiteral("droppedRecords"));
     EXPECT_TRUE(r.notes[0].detail.contains(QLatin1String("2 ")));
+}
+
+// Rows listed in an order far from the one they were read in, with and without a repeat far from its first.
+TEST(DocumentArchive, ARepeatIsFoundInAnyOrderOfTheRows) {
+    std::vector<SequencePtr> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back(makeRow(QStringLiteral("r%1").arg(i), "ACGT", 0, 0));
+    FactorDic d;
+    d.gSuperSeqArray = rows; // read in this order
+    for (int i = 0; i < 300; ++i)
+        d.gSequenceArray.push_back(rows[size_t((i * 7) % 300)]); // stretches of rising order that interleave
+    d.gSequenceArray.push_back(rows[150]);
+    const FactorDicReadResult r = roundTrip(d);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.dic.gSequenceArray.size(), 300u);
+    EXPECT_EQ(r.dic.gSuperSeqArray.size(), 300u);
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_TRUE(r.notes[0].detail.startsWith(QLatin1String("1 "))) << r.notes[0].detail.toStdString();
+
+    std::reverse(d.gSuperSeqArray.begin(), d.gSuperSeqArray.end());
+    d.gSequenceArray.pop_back();
+    const FactorDicReadResult none = roundTrip(d);
+    ASSERT_TRUE(none.ok()) << none.error.toStdString();
+    EXPECT_EQ(none.dic.gSequenceArray.size(), 300u);
+    EXPECT_TRUE(none.notes.empty());
 }
 
 TEST(DocumentArchive, ControlBytesInResiduesAreLeftOutWithTheirPeaks) {

@@ -21,7 +21,9 @@ QByteArray writeRoot(const Object* root) {
     return e.takeBytes();
 }
 
-template <typename T> std::shared_ptr<const T> as(const ObjectPtr& o) { return std::dynamic_pointer_cast<const T>(o); }
+template <typename T> std::shared_ptr<const T> as(const ObjectPtr& o) {
+    return std::dynamic_pointer_cast<const T>(o);
+}
 
 // A custom class of two objects and two 64-bit numbers, written one value per call or as one group.
 class Row final : public Object {
@@ -95,6 +97,31 @@ TEST(ArchiveFormat, ArrayWithOneObjectTwice) {
     auto s = std::make_shared<String>("ACGT", false);
     again.items = {s, s};
     EXPECT_EQ(toHex(writeRoot(&again)), toHex(bytes));
+}
+
+// Objects held only by the one pointer they are written through are written whole where they stand; the ones
+// held twice are written once and referred back to, wherever they stand among the others.
+TEST(ArchiveFormat, OnlyObjectsHeldTwiceAreReferredBack) {
+    auto shared = std::make_shared<String>("ACGT", false);
+    auto inner = std::make_shared<Array>(false);
+    inner->items = {std::make_shared<String>("ACGT", false), shared, Number::ofInt(7, 'i')};
+    Array outer(false);
+    outer.items = {shared, std::move(inner), std::make_shared<String>("ACGT", false), shared};
+    const ReadResult r = readArchive(writeRoot(&outer));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    auto a = as<Array>(r.root);
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->items.size(), 4u);
+    auto in = as<Array>(a->items[1]);
+    ASSERT_TRUE(in);
+    ASSERT_EQ(in->items.size(), 3u);
+    EXPECT_EQ(a->items[0], a->items[3]);
+    EXPECT_EQ(a->items[0], in->items[1]);
+    EXPECT_NE(a->items[0], a->items[2]);
+    EXPECT_NE(a->items[0], in->items[0]);
+    EXPECT_EQ(as<String>(a->items[2])->utf8, "ACGT");
+    EXPECT_EQ(as<String>(in->items[0])->utf8, "ACGT");
+    EXPECT_EQ(as<Number>(in->items[2])->toInt64(), 7);
 }
 
 TEST(ArchiveFormat, DictionaryOfNumbersExample) {
@@ -249,8 +276,9 @@ TEST(ArchiveFormat, UnsignedValuesKeepTheirBits) {
         char type;
         quint64 value;
     };
-    const Case cases[] = {{'I', 4294967295u}, {'L', 3000000000u}, {'S', 40000}, {'Q', 3000000000u},
-                          {'Q', 18446744073709551615ull}, {'C', 200}};
+    const Case cases[] = {
+        {'I', 4294967295u}, {'L', 3000000000u}, {'S', 40000}, {'Q', 3000000000u}, {'Q', 18446744073709551615ull},
+        {'C', 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.type) + " " + std::to_string(c.value));
         auto n = Number::ofUInt(c.value, c.type);
@@ -266,17 +294,16 @@ TEST(ArchiveFormat, UnsignedValuesKeepTheirBits) {
 
 TEST(ArchiveFormat, BigEndianStreams) {
     // "typedstream": multi-byte payloads in big-endian order.
-    const QByteArray bytes = hex("04 0b") + "typedstream" + hex("81 03 e8") +
-                             hex("84 01 40 84 84 84 08") + "NSNumber" + hex("00 84 84 07") + "NSValue" +
-                             hex("00 84 84 08") + "NSObject" + hex("00 85 84 01") + "*" + hex("84 84 01") + "i" +
-                             hex("97 81 02 f0 86");
+    const QByteArray bytes = hex("04 0b") + "typedstream" + hex("81 03 e8") + hex("84 01 40 84 84 84 08") + "NSNumber" +
+                             hex("00 84 84 07") + "NSValue" + hex("00 84 84 08") + "NSObject" + hex("00 85 84 01") +
+                             "*" + hex("84 84 01") + "i" + hex("97 81 02 f0 86");
     const ReadResult r = readArchive(bytes);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(as<Number>(r.root)->toInt64(), 752);
 
-    const QByteArray dbl = hex("04 0b") + "typedstream" + hex("81 03 e8") + hex("84 01 40 84 84 84 08") +
-                           "NSNumber" + hex("00 84 84 07") + "NSValue" + hex("00 84 84 08") + "NSObject" +
-                           hex("00 85 84 01") + "*" + hex("84 84 01") + "d" + hex("97 83 3f 84 7a e1 47 ae 14 7b 86");
+    const QByteArray dbl = hex("04 0b") + "typedstream" + hex("81 03 e8") + hex("84 01 40 84 84 84 08") + "NSNumber" +
+                           hex("00 84 84 07") + "NSValue" + hex("00 84 84 08") + "NSObject" + hex("00 85 84 01") + "*" +
+                           hex("84 84 01") + "d" + hex("97 83 3f 84 7a e1 47 ae 14 7b 86");
     const ReadResult rd = readArchive(dbl);
     ASSERT_TRUE(rd.ok()) << rd.error.toStdString();
     EXPECT_EQ(as<Number>(rd.root)->toDouble(), 0.01);

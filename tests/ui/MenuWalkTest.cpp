@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -509,6 +510,27 @@ TEST_F(MenuWalk, CircularDocumentWithBoxesAndTraces) {
     settle();
     selectRange(w);
     walk(w, true);
+}
+
+// The menus of a window just opened, before any event reaches it, are those a fresh validation gives.
+TEST_F(MenuWalk, MenusAreValidatedWhenTheWindowHasOpened) {
+    for (const char* file : {"example.alrx", "source.alrx"}) {
+        SCOPED_TRACE(file);
+        MyDocumentWindow* w = controller->openDocument(example(QString::fromLatin1(file)));
+        ASSERT_NE(w, nullptr);
+        // Nothing is found in a document just opened: a menu never validated would leave it on.
+        EXPECT_FALSE(w->action(QStringLiteral("nextFound:"))->isEnabled());
+        std::vector<std::pair<QPointer<QAction>, bool>> opened;
+        for (QAction* a : w->findChildren<QAction*>())
+            opened.emplace_back(a, a->isEnabled());
+        w->validateMenuItems();
+        for (const auto& [a, enabled] : opened) {
+            ASSERT_FALSE(a.isNull());
+            EXPECT_EQ(a->isEnabled(), enabled) << qPrintable(a->objectName() + a->text());
+        }
+        w->close();
+        settle();
+    }
 }
 
 } // namespace
