@@ -157,15 +157,19 @@ void TreeView::_drawUPGMABranchFrom(QPointF P, qsizetype a, qsizetype b) {
 }
 
 namespace {
-// Two overlapping labels move 1 point apart in x and in y each (ri left and down when the centres are equal).
+// Two overlapping labels move 1 point apart in x and in y each (a left and down when the centres are equal).
+inline void moveApart(double& ax, double& ay, double aw, double ah, double& bx, double& by, double bw, double bh) {
+    const double dx = ax + aw / 2 > bx + bw / 2 ? 1 : -1;
+    const double dy = ay + ah / 2 > by + bh / 2 ? 1 : -1;
+    ax += dx;
+    bx -= dx;
+    ay += dy;
+    by -= dy;
+}
+
 bool pushApart(NameRectDic& ri, NameRectDic& rj) {
     if (!TreeView::intersects(ri.rect(), rj.rect())) return false;
-    const double dx = ri.x + ri.width / 2 > rj.x + rj.width / 2 ? 1 : -1;
-    const double dy = ri.y + ri.height / 2 > rj.y + rj.height / 2 ? 1 : -1;
-    ri.x += dx;
-    rj.x -= dx;
-    ri.y += dy;
-    rj.y -= dy;
+    moveApart(ri.x, ri.y, ri.width, ri.height, rj.x, rj.y, rj.width, rj.height);
     return true;
 }
 } // namespace
@@ -194,16 +198,10 @@ struct LabelBox {
     bool empty() const { return w <= 0 || h <= 0; }
 };
 
-// Two non-empty labels that overlap move 1 point apart in x and in y each (a left and down when the centres are
-// equal). The overlap is tested without branches.
+// Two non-empty labels that overlap move apart; the overlap is tested without branches.
 inline bool pushApart(LabelBox& a, LabelBox& b) {
     if (!(int(a.x < b.x + b.w) & int(b.x < a.x + a.w) & int(a.y < b.y + b.h) & int(b.y < a.y + a.h))) return false;
-    const double dx = a.x + a.w / 2 > b.x + b.w / 2 ? 1 : -1;
-    const double dy = a.y + a.h / 2 > b.y + b.h / 2 ? 1 : -1;
-    a.x += dx;
-    b.x -= dx;
-    a.y += dy;
-    b.y -= dy;
+    moveApart(a.x, a.y, a.w, a.h, b.x, b.y, b.w, b.h);
     return true;
 }
 
